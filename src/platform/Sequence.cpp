@@ -1,0 +1,208 @@
+#include "platform/Sequence.h"
+
+#include <algorithm>
+
+#include "platform/Time.h"
+
+namespace engine {
+
+namespace {
+Sequence::Handle Leaf(Sequence::Handle h) {
+    while (h.promise().child) h = h.promise().child;
+    return h;
+}
+}  // namespace
+
+std::coroutine_handle<> Sequence::FinalAwaiter::await_suspend(Handle h) noexcept {
+    Handle parent = h.promise().parent;
+    if (parent) {
+        parent.promise().child = nullptr;
+        parent.promise().wait = WaitKind::None;
+        return parent;
+    }
+    return std::noop_coroutine();
+}
+
+std::coroutine_handle<> Sequence::ChildAwaiter::await_suspend(Handle parent) noexcept {
+    auto& child = child_.promise();
+    child.parent = parent;
+    child.time = parent.promise().time;
+    parent.promise().child = child_;
+    parent.promise().wait = WaitKind::Child;
+    return child_;
+}
+
+void WaitForSeconds::await_suspend(Sequence::Handle h) const noexcept {
+    auto& p = h.promise();
+    p.wait = WaitKind::ScaledSeconds;
+    p.until = p.time->time() + seconds_;
+    p.frameSet = p.time->frameCount();
+}
+
+void WaitForSecondsRealtime::await_suspend(Sequence::Handle h) const noexcept {
+    auto& p = h.promise();
+    p.wait = WaitKind::RealSeconds;
+    p.until = p.time->realtimeSinceStartup() + seconds_;
+    p.frameSet = p.time->frameCount();
+}
+
+void NextFrame::await_suspend(Sequence::Handle h) const noexcept {
+    auto& p = h.promise();
+    p.wait = WaitKind::Frame;
+    p.frameSet = p.time->frameCount();
+}
+
+void WaitUntil::await_suspend(Sequence::Handle h) noexcept {
+    auto& p = h.promise();
+    p.wait = WaitKind::Condition;
+    p.condition = std::move(condition_);
+    p.conditionWanted = wanted_;
+    p.frameSet = p.time->frameCount();
+}
+
+SequenceScheduler::~SequenceScheduler() {
+    for (auto& e : entries_) {
+        if (e.root) e.root.destroy();
+    }
+}
+
+SequenceHandle SequenceScheduler::Start(Component* owner, Sequence sequence, std::string name) {
+    if (!sequence.valid()) return {};
+    Sequence::Handle root = sequence.Release();
+    root.promise().time = &time_;
+    const uint64_t id = nextId_++;
+    entries_.push_back(Entry{root, owner, std::move(name), id, false, true});
+    const size_t index = entries_.size() - 1;
+    ++resumeDepth_;
+    root.resume();
+    --resumeDepth_;
+    // The vector may have grown while the sequence ran, so look the entry up again.
+    Entry& e = entries_[index];
+    e.running = false;
+    if (root.done() && !e.stopped) {
+        e.stopped = true;
+        ++stoppedCount_;
+    }
+    const bool finished = root.done();
+    if (resumeDepth_ == 0) Collect();
+    return finished ? SequenceHandle{} : SequenceHandle{id};
+}
+
+void SequenceScheduler::Stop(SequenceHandle handle) {
+    if (!handle) return;
+    for (auto& e : entries_) {
+        if (e.id == handle.id && !e.stopped) {
+            e.stopped = true;
+            ++stoppedCount_;
+        }
+    }
+    if (resumeDepth_ == 0) Collect();
+}
+
+void SequenceScheduler::StopNamed(const Component* owner, std::string_view name) {
+    for (auto& e : entries_) {
+        if (e.owner == owner && !e.stopped && e.name == name) {
+            e.stopped = true;
+            ++stoppedCount_;
+        }
+    }
+    if (resumeDepth_ == 0) Collect();
+}
+
+void SequenceScheduler::StopAllOf(const Component* owner) {
+    for (auto& e : entries_) {
+        if (e.owner == owner && !e.stopped) {
+            e.stopped = true;
+            ++stoppedCount_;
+        }
+    }
+    if (resumeDepth_ == 0) Collect();
+}
+
+void SequenceScheduler::StopAll() {
+    for (auto& e : entries_) {
+        if (!e.stopped) {
+            e.stopped = true;
+            ++stoppedCount_;
+        }
+    }
+    if (resumeDepth_ == 0) Collect();
+}
+
+bool SequenceScheduler::IsRunning(SequenceHandle handle) const {
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [&](const Entry& e) { return e.id == handle.id && !e.stopped; });
+}
+
+size_t SequenceScheduler::RunningCount() const {
+    return entries_.size() - stoppedCount_;
+}
+
+bool SequenceScheduler::Ready(const Sequence::promise_type& leaf) const {
+    // Nothing resumes in the frame its wait began.
+    if (leaf.frameSet >= time_.frameCount()) return false;
+    switch (leaf.wait) {
+        case WaitKind::None:
+        case WaitKind::Frame:
+            return true;
+        case WaitKind::ScaledSeconds:
+            return time_.time() >= leaf.until;
+        case WaitKind::RealSeconds:
+            return time_.realtimeSinceStartup() >= leaf.until;
+        case WaitKind::Condition:
+            return static_cast<bool>(leaf.condition()) == leaf.conditionWanted;
+        case WaitKind::Child:
+            return false;
+    }
+    return false;
+}
+
+void SequenceScheduler::ResumeReady() {
+    ++resumeDepth_;
+    const size_t count = entries_.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (entries_[i].stopped) continue;
+        Sequence::Handle leaf = Leaf(entries_[i].root);
+        auto& p = leaf.promise();
+        if (!Ready(p)) continue;
+        p.wait = WaitKind::None;
+        p.condition = nullptr;
+        entries_[i].running = true;
+        leaf.resume();
+        Entry& e = entries_[i];
+        e.running = false;
+        if (e.root.done() && !e.stopped) {
+            e.stopped = true;
+            ++stoppedCount_;
+        }
+    }
+    --resumeDepth_;
+    if (resumeDepth_ == 0) Collect();
+}
+
+void SequenceScheduler::Collect() {
+    // Destroying a frame runs its locals' destructors, which may stop or start other sequences, so the
+    // dead entries leave the list before their frames are destroyed.
+    ++resumeDepth_;
+    while (stoppedCount_ > 0) {
+        dead_.clear();
+        size_t out = 0;
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            Entry& e = entries_[i];
+            if (e.stopped && !e.running) {
+                dead_.push_back(e.root);
+                continue;
+            }
+            if (out != i) entries_[out] = std::move(e);
+            ++out;
+        }
+        if (dead_.empty()) break;
+        stoppedCount_ -= dead_.size();
+        entries_.resize(out);
+        for (auto h : dead_) h.destroy();
+    }
+    dead_.clear();
+    --resumeDepth_;
+}
+
+}  // namespace engine

@@ -1,0 +1,196 @@
+#pragma once
+
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+class Component;
+class Time;
+
+// What a suspended timed sequence waits for before the scheduler resumes it.
+enum class WaitKind : uint8_t { None, Frame, ScaledSeconds, RealSeconds, Condition, Child };
+
+// The return type of a timed sequence: a coroutine that the frame loop advances.
+//   Sequence Blink() { for (;;) { Toggle(); co_await WaitForSeconds(0.5f); } }
+// It does nothing until a component starts it (Component::StartSequence); then it runs at once up to its
+// first wait, and the scheduler resumes it on the main thread in later frames.
+class Sequence {
+  public:
+    struct promise_type;
+    using Handle = std::coroutine_handle<promise_type>;
+
+    struct FinalAwaiter {
+        FinalAwaiter() noexcept {}
+        bool await_ready() const noexcept { return false; }
+        // A finished child hands control straight back to the sequence that awaited it.
+        std::coroutine_handle<> await_suspend(Handle h) noexcept;
+        void await_resume() const noexcept {}
+    };
+
+    struct promise_type {
+        promise_type() {}  // user-declared: g++ 12 would otherwise build the promise from the arguments
+        Sequence get_return_object() { return Sequence(Handle::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        FinalAwaiter final_suspend() noexcept { return {}; }
+        void return_void() noexcept {}
+        // Nothing in the game throws for control flow; an escaped exception is a bug.
+        void unhandled_exception() noexcept { std::terminate(); }
+
+        WaitKind wait = WaitKind::None;
+        double until = 0.0;
+        int64_t frameSet = 0;
+        std::function<bool()> condition;
+        bool conditionWanted = true;
+        Handle parent;
+        Handle child;
+        const Time* time = nullptr;
+    };
+
+    Sequence() = default;
+    explicit Sequence(Handle h) : handle_(h) {}
+    Sequence(Sequence&& o) noexcept : handle_(std::exchange(o.handle_, nullptr)) {}
+    Sequence& operator=(Sequence&& o) noexcept {
+        if (this != &o) {
+            Reset();
+            handle_ = std::exchange(o.handle_, nullptr);
+        }
+        return *this;
+    }
+    Sequence(const Sequence&) = delete;
+    Sequence& operator=(const Sequence&) = delete;
+    ~Sequence() { Reset(); }
+
+    bool valid() const { return static_cast<bool>(handle_); }
+    Handle Release() { return std::exchange(handle_, nullptr); }
+
+    // Awaiting a sequence runs it as a child; the parent continues when the child ends.
+    class ChildAwaiter {
+      public:
+        explicit ChildAwaiter(Handle child) : child_(child) {}
+        ChildAwaiter(ChildAwaiter&& o) noexcept : child_(std::exchange(o.child_, nullptr)) {}
+        ChildAwaiter(const ChildAwaiter&) = delete;
+        ~ChildAwaiter() {
+            if (child_) child_.destroy();
+        }
+        bool await_ready() const noexcept { return !child_; }
+        std::coroutine_handle<> await_suspend(Handle parent) noexcept;
+        void await_resume() const noexcept {}
+
+      private:
+        Handle child_;
+    };
+    ChildAwaiter operator co_await() && { return ChildAwaiter(Release()); }
+
+  private:
+    void Reset() {
+        if (handle_) handle_.destroy();
+        handle_ = nullptr;
+    }
+    Handle handle_;
+};
+
+// Awaitables. Each is a class with a constructor (g++ 12 mishandles awaited temporary aggregates).
+class WaitForSeconds {
+  public:
+    explicit WaitForSeconds(float seconds) : seconds_(seconds) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Sequence::Handle h) const noexcept;
+    void await_resume() const noexcept {}
+
+  private:
+    float seconds_;
+};
+
+class WaitForSecondsRealtime {
+  public:
+    explicit WaitForSecondsRealtime(float seconds) : seconds_(seconds) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Sequence::Handle h) const noexcept;
+    void await_resume() const noexcept {}
+
+  private:
+    float seconds_;
+};
+
+class NextFrame {
+  public:
+    NextFrame() {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Sequence::Handle h) const noexcept;
+    void await_resume() const noexcept {}
+};
+
+// Resumes in the first frame (after the current one) at which the condition holds.
+class WaitUntil {
+  public:
+    explicit WaitUntil(std::function<bool()> condition, bool wanted = true)
+        : condition_(std::move(condition)), wanted_(wanted) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Sequence::Handle h) noexcept;
+    void await_resume() const noexcept {}
+
+  private:
+    std::function<bool()> condition_;
+    bool wanted_;
+};
+
+// Resumes in the first frame at which the condition no longer holds.
+class WaitWhile : public WaitUntil {
+  public:
+    explicit WaitWhile(std::function<bool()> condition) : WaitUntil(std::move(condition), false) {}
+};
+
+// Identifies one started sequence; 0 is "none".
+struct SequenceHandle {
+    uint64_t id = 0;
+    explicit operator bool() const { return id != 0; }
+    bool operator==(const SequenceHandle&) const = default;
+};
+
+// Runs the started sequences of every component, in the order they were started.
+class SequenceScheduler {
+  public:
+    explicit SequenceScheduler(const Time& time) : time_(time) {}
+    ~SequenceScheduler();
+    SequenceScheduler(const SequenceScheduler&) = delete;
+    SequenceScheduler& operator=(const SequenceScheduler&) = delete;
+
+    // Runs the sequence up to its first wait. A sequence that ends at once gets no handle.
+    SequenceHandle Start(Component* owner, Sequence sequence, std::string name);
+    void Stop(SequenceHandle handle);
+    void StopNamed(const Component* owner, std::string_view name);
+    void StopAllOf(const Component* owner);
+    void StopAll();
+    bool IsRunning(SequenceHandle handle) const;
+    size_t RunningCount() const;
+
+    // Resumes every sequence whose wait is over. Sequences started meanwhile wait for the next frame.
+    void ResumeReady();
+
+  private:
+    struct Entry {
+        Sequence::Handle root;
+        Component* owner = nullptr;
+        std::string name;
+        uint64_t id = 0;
+        bool stopped = false;
+        bool running = false;
+    };
+    bool Ready(const Sequence::promise_type& leaf) const;
+    void Collect();
+
+    const Time& time_;
+    std::vector<Entry> entries_;
+    std::vector<Sequence::Handle> dead_;
+    uint64_t nextId_ = 1;
+    size_t stoppedCount_ = 0;
+    int resumeDepth_ = 0;
+};
+
+}  // namespace engine
