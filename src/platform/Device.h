@@ -1,0 +1,60 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// The device the game runs on: language, platform, links and native alert dialogs.
+class Device {
+  public:
+    virtual ~Device() = default;
+
+    // The preferred language as a locale tag ("en", "ko", "ja", "zh_TW", "zh_CN"); "en" when unknown.
+    virtual std::string PreferredLanguage() const = 0;
+    // "Desktop", "Android" or "IPhonePlayer".
+    virtual std::string PlatformName() const { return "Desktop"; }
+    virtual bool OpenURL(const std::string& url) = 0;
+
+    // A native alert with one or two buttons; the chosen button's index reaches the callback on the main
+    // thread (-1 when the dialog could not be shown).
+    struct Dialog {
+        std::string title;
+        std::string message;
+        std::vector<std::string> buttons;
+        std::function<void(int)> onClosed;
+    };
+    virtual void ShowDialog(Dialog dialog) = 0;
+    // The dialog waiting for an answer, if any (the headless device keeps it open until answered).
+    virtual const Dialog* OpenDialog() const { return nullptr; }
+    virtual bool Answer(int /*buttonIndex*/) { return false; }
+    // Addresses opened since the last call (recorded for the automation interface).
+    virtual std::vector<std::string> TakeOpenedUrls() { return {}; }
+};
+
+// Maps the automation interface's language names (EN, KO, JA, CHT, CHS) to locale tags.
+std::optional<std::string> LocaleTagForLanguageOption(const std::string& option);
+
+// The device of a desktop build: SDL's preferred locales, xdg-open through SDL, SDL message boxes.
+// With recordOnly set (headless runs) nothing leaves the process: links are recorded and dialogs wait for
+// an answer from the automation interface.
+class DesktopDevice : public Device {
+  public:
+    DesktopDevice(bool recordOnly, std::optional<std::string> languageOverride);
+    std::string PreferredLanguage() const override;
+    bool OpenURL(const std::string& url) override;
+    void ShowDialog(Dialog dialog) override;
+    const Dialog* OpenDialog() const override { return open_ ? &*open_ : nullptr; }
+    bool Answer(int buttonIndex) override;
+    std::vector<std::string> TakeOpenedUrls() override;
+
+  private:
+    bool recordOnly_;
+    std::optional<std::string> languageOverride_;
+    std::optional<Dialog> open_;
+    std::vector<std::string> openedUrls_;
+};
+
+}  // namespace engine

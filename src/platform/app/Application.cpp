@@ -1,0 +1,249 @@
+#include "platform/app/Application.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <fstream>
+#include <iostream>
+
+#include "platform/Paths.h"
+#include "platform/Services.h"
+#include "platform/automation/ScriptRunner.h"
+#include "platform/render/RenderDevice.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/TextLabel.h"
+
+namespace engine {
+
+Application::Application(AppOptions options) : options_(std::move(options)) {}
+
+Application::~Application() {
+    Quit();
+    Services::Install(nullptr, nullptr, nullptr, nullptr);
+    world_.reset();
+    windowDevice_.reset();
+    audio_.reset();
+    if (windowRenderer_) SDL_DestroyRenderer(windowRenderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (sdlReady_) {
+        TTF_Quit();
+        SDL_Quit();
+    }
+}
+
+bool Application::Init(std::string* error) {
+    if (options_.headless) {
+        // No display and no sound card: every output is recorded or rendered offscreen.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    }
+    const Uint32 subsystems =
+        options_.headless ? SDL_INIT_EVENTS : (SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS);
+    if (SDL_Init(subsystems) != 0) {
+        *error = std::string("SDL could not start: ") + SDL_GetError();
+        return false;
+    }
+    sdlReady_ = true;
+    if (TTF_Init() != 0) {
+        *error = std::string("SDL_ttf could not start: ") + TTF_GetError();
+        return false;
+    }
+    if (!options_.dataDir.empty()) Paths::SetDataDir(options_.dataDir);
+    if (options_.seed) Random::Shared().InitState(*options_.seed);
+
+    world_ = std::make_unique<World>();
+    world_->screen().SetWindowSize(options_.width, options_.height);
+    if (options_.clock) world_->clock().Set(*options_.clock, 0.0);
+    audio_ = options_.headless ? AudioSystem::CreateRecording() : AudioSystem::CreateMixer();
+    device_ = std::make_unique<DesktopDevice>(options_.headless, options_.language);
+    render_ = world_->AddSystem(std::make_unique<RenderSystem>());
+    Services::Install(audio_.get(), device_.get(), &automation_, render_);
+
+    if (!options_.headless) {
+        window_ = SDL_CreateWindow("Pimoly", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
+                                   options_.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window_) {
+            *error = std::string("no window: ") + SDL_GetError();
+            return false;
+        }
+        windowRenderer_ =
+            SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!windowRenderer_) windowRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!windowRenderer_) {
+            *error = std::string("no renderer: ") + SDL_GetError();
+            return false;
+        }
+        windowDevice_ = std::make_unique<RenderDevice>(windowRenderer_);
+    }
+    RegisterEngineDumpKeys();
+    return true;
+}
+
+void Application::RegisterEngineDumpKeys() {
+    using Json = Automation::Json;
+    automation_.AddDumpKey("frame", [this] { return Json(world_->time().frameCount()); });
+    automation_.AddDumpKey("time", [this] { return Json(world_->time().time()); });
+    automation_.AddDumpKey("realTime", [this] { return Json(world_->time().realtimeSinceStartup()); });
+    automation_.AddDumpKey("timeScale", [this] { return Json(world_->time().timeScale()); });
+    automation_.AddDumpKey("scene", [this] { return Json(world_->scenes().activeSceneName()); });
+    automation_.AddDumpKey("sounds", [this] { return Json(audio_->TakeRecordedEffects()); });
+    automation_.AddDumpKey("music", [this] {
+        const auto music = audio_->CurrentMusic();
+        return music ? Json(*music) : Json(nullptr);
+    });
+    automation_.AddObjectInspector([](const GameObject& object, Json& out) {
+        if (const auto* label = object.GetComponent<TextLabel>()) out["text"] = label->text();
+        if (const auto* sprite = object.GetComponent<SpriteRenderer>()) {
+            if (sprite->sprite) {
+                out["sprite"] = sprite->sprite->name();
+            } else if (!sprite->missingSpriteName().empty()) {
+                out["sprite"] = sprite->missingSpriteName();
+            }
+        }
+    });
+}
+
+int Application::Run(const std::string& defaultScene) {
+    const std::string scene = options_.scene.empty() ? defaultScene : options_.scene;
+    if (!world_->scenes().LoadScene(scene)) {
+        std::cerr << "error: no scene named \"" << scene << "\"" << std::endl;
+        return 2;
+    }
+    return options_.headless ? RunHeadless() : RunWindow();
+}
+
+void Application::StepFrame(double realDelta) {
+    world_->Step(realDelta);
+    audio_->Update(realDelta);
+    // Presses belong to the frame they were fed to.
+    world_->input().BeginFrame();
+}
+
+int Application::RunHeadless() {
+    ScriptRunner runner(*this, std::cout, std::cerr);
+    int status = 0;
+    if (options_.script == "-") {
+        status = runner.Run(std::cin);
+    } else {
+        std::ifstream file(options_.script);
+        if (!file) {
+            std::cerr << "error: cannot read the script " << options_.script << std::endl;
+            return 2;
+        }
+        status = runner.Run(file);
+    }
+    Quit();
+    return status;
+}
+
+Vector2 Application::WindowToLogical(int x, int y) const {
+    int w = 1;
+    int h = 1;
+    SDL_GetWindowSize(window_, &w, &h);
+    const float scale = Screen::kLogicalHeight / static_cast<float>(h > 0 ? h : 1);
+    return {static_cast<float>(x) * scale, static_cast<float>(y) * scale};
+}
+
+void Application::HandleEvent(const SDL_Event& e) {
+    Input& input = world_->input();
+    switch (e.type) {
+        case SDL_QUIT:
+            world_->RequestQuit();
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                // Losing focus is the desktop's "sent to the background".
+                world_->SetApplicationPaused(true);
+                audio_->PauseAll();
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                audio_->ResumeAll();
+                world_->SetApplicationPaused(false);
+            } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                world_->screen().SetWindowSize(e.window.data1, e.window.data2);
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT)
+                input.PointerDown(WindowToLogical(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT) input.PointerUp(WindowToLogical(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEMOTION:
+            input.PointerMoved(WindowToLogical(e.motion.x, e.motion.y));
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.repeat) break;
+            if (e.key.keysym.sym == SDLK_SPACE) input.KeyPressed(Key::Space);
+            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
+                input.KeyPressed(Key::Escape);
+            if (e.key.keysym.sym == SDLK_RETURN) input.KeyPressed(Key::Return);
+            if (e.key.keysym.sym == SDLK_F11) {
+                const bool full = !world_->screen().fullScreen();
+                SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                world_->screen().SetFullScreen(full);
+            }
+            break;
+        case SDL_KEYUP:
+            if (e.key.keysym.sym == SDLK_SPACE) input.KeyReleased(Key::Space);
+            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
+                input.KeyReleased(Key::Escape);
+            break;
+        default:
+            break;
+    }
+}
+
+int Application::RunWindow() {
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    while (!world_->quitRequested()) {
+        world_->input().BeginFrame();
+        for (SDL_Event e; SDL_PollEvent(&e);) HandleEvent(e);
+        const Uint64 now = SDL_GetPerformanceCounter();
+        const double dt = static_cast<double>(now - last) / frequency;
+        last = now;
+        world_->Step(dt);
+        audio_->Update(dt);
+        int w = 0;
+        int h = 0;
+        SDL_GetRendererOutputSize(windowRenderer_, &w, &h);
+        world_->screen().SetWindowSize(w, h);
+        render_->Render(*world_, *windowDevice_);
+        SDL_RenderPresent(windowRenderer_);
+        // Pace to the target frame rate when vsync does not.
+        const int fps = world_->screen().targetFrameRate();
+        if (fps > 0) {
+            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
+            const double budget = 1.0 / fps;
+            if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
+        }
+    }
+    Quit();
+    return 0;
+}
+
+bool Application::SaveScreenshot(const std::string& path, std::string* error) {
+    const Screen& screen = world_->screen();
+    OffscreenTarget target(screen.width(), screen.height());
+    if (!target.valid()) {
+        *error = "cannot create an offscreen target";
+        return false;
+    }
+    render_->Render(*world_, target.device());
+    if (!target.SavePng(path)) {
+        *error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+void Application::Quit() {
+    if (quitDone_ || !world_) return;
+    quitDone_ = true;
+    world_->Shutdown();
+}
+
+}  // namespace engine

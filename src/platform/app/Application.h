@@ -1,0 +1,72 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "platform/Device.h"
+#include "platform/World.h"
+#include "platform/app/Options.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/automation/Automation.h"
+
+namespace engine {
+
+class RenderSystem;
+class RenderDevice;
+
+// The process: SDL, the world, audio, device and rendering, and one of two backends driving frames.
+// The window backend renders to an SDL window at the target frame rate; the headless backend has no
+// window and no sound device, advances exactly 1/60 s per frame and takes its input from a script.
+class Application {
+  public:
+    static constexpr double kHeadlessFrame = 1.0 / 60.0;
+
+    explicit Application(AppOptions options);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Sets up SDL and the services; false with a message when that fails.
+    bool Init(std::string* error);
+    // Loads the first scene and runs until quit; returns the process exit status.
+    int Run(const std::string& defaultScene);
+
+    // One frame of the given real length: input edges seen by this frame, then the frame, then audio.
+    void StepFrame(double realDelta);
+    // Renders the current frame offscreen at the render resolution and writes a PNG.
+    bool SaveScreenshot(const std::string& path, std::string* error);
+    // The quit path: quit notices (saves included), then every object is destroyed.
+    void Quit();
+
+    World& world() { return *world_; }
+    AudioSystem& audio() { return *audio_; }
+    DesktopDevice& device() { return *device_; }
+    Automation& automation() { return automation_; }
+    RenderSystem& render() { return *render_; }
+    const AppOptions& options() const { return options_; }
+
+  private:
+    int RunWindow();
+    int RunHeadless();
+    void HandleEvent(const SDL_Event& event);
+    Vector2 WindowToLogical(int x, int y) const;
+    void RegisterEngineDumpKeys();
+
+    AppOptions options_;
+    std::unique_ptr<World> world_;
+    std::unique_ptr<AudioSystem> audio_;
+    std::unique_ptr<DesktopDevice> device_;
+    Automation automation_;
+    RenderSystem* render_ = nullptr;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* windowRenderer_ = nullptr;
+    std::unique_ptr<RenderDevice> windowDevice_;
+    bool sdlReady_ = false;
+    bool quitDone_ = false;
+};
+
+}  // namespace engine

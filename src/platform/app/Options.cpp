@@ -1,0 +1,83 @@
+#include "platform/app/Options.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "platform/Device.h"
+
+namespace engine {
+
+namespace {
+template <class T>
+bool ParseNumber(std::string_view text, T& out) {
+    const auto* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+}  // namespace
+
+const char* UsageText() {
+    return "usage: pimoly [--headless SCRIPT|-] [--seed N] [--data-dir DIR] [--clock ISO-LOCAL-TIME]\n"
+           "              [--lang EN|KO|JA|CHT|CHS] [--size WxH] [--scene NAME]\n";
+}
+
+ParsedOptions ParseCommandLine(int argc, const char* const* argv) {
+    ParsedOptions result;
+    AppOptions options;
+    auto fail = [&](std::string message) {
+        result.error = std::move(message);
+        return result;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&](std::string_view& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string_view v;
+        if (arg == "--help" || arg == "-h") {
+            result.help = true;
+            return result;
+        } else if (arg == "--headless") {
+            if (!value(v)) return fail("--headless needs a script file or -");
+            options.headless = true;
+            options.script = std::string(v);
+        } else if (arg == "--seed") {
+            uint32_t seed = 0;
+            if (!value(v) || !ParseNumber(v, seed)) return fail("--seed needs a non-negative integer");
+            options.seed = seed;
+        } else if (arg == "--data-dir") {
+            if (!value(v) || v.empty()) return fail("--data-dir needs a folder");
+            options.dataDir = std::string(v);
+        } else if (arg == "--clock") {
+            if (!value(v)) return fail("--clock needs a local time like 2026-12-22T19:30:00");
+            options.clock = DateTime::ParseIso(v);
+            if (!options.clock) return fail("--clock: not a local time: " + std::string(v));
+        } else if (arg == "--lang") {
+            if (!value(v)) return fail("--lang needs EN, KO, JA, CHT or CHS");
+            options.language = LocaleTagForLanguageOption(std::string(v));
+            if (!options.language) return fail("--lang: unknown language " + std::string(v));
+        } else if (arg == "--size") {
+            if (!value(v)) return fail("--size needs WxH");
+            const auto x = v.find('x');
+            int w = 0;
+            int h = 0;
+            if (x == std::string_view::npos || !ParseNumber(v.substr(0, x), w) ||
+                !ParseNumber(v.substr(x + 1), h) || w < 16 || h < 16 || w > 8192 || h > 8192) {
+                return fail("--size: not a size like 1136x640: " + std::string(v));
+            }
+            options.width = w;
+            options.height = h;
+        } else if (arg == "--scene") {
+            if (!value(v)) return fail("--scene needs a scene name");
+            options.scene = std::string(v);
+        } else {
+            return fail("unknown option " + std::string(arg));
+        }
+    }
+    result.options = options;
+    return result;
+}
+
+}  // namespace engine

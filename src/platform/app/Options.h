@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/DateTime.h"
+
+namespace engine {
+
+// The command line of the executable.
+struct AppOptions {
+    bool headless = false;
+    std::string script;  // file path, or "-" for standard input (headless only)
+    std::optional<uint32_t> seed;
+    std::string dataDir;
+    std::optional<DateTime> clock;
+    std::optional<std::string> language;  // locale tag
+    int width = 1136;
+    int height = 640;
+    std::string scene;  // the first scene; empty for the game's own start scene
+};
+
+struct ParsedOptions {
+    std::optional<AppOptions> options;
+    std::string error;  // set when the command line is not understood
+    bool help = false;
+};
+
+ParsedOptions ParseCommandLine(int argc, const char* const* argv);
+const char* UsageText();
+
+}  // namespace engine

@@ -1,0 +1,125 @@
+#include "platform/audio/MixerAudioBackend.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/Math.h"
+#include "platform/audio/AudioClip.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kPoolTag = 1;
+
+int MixVolume(float volume) {
+    return static_cast<int>(std::lround(mathf::Clamp01(volume) * MIX_MAX_VOLUME));
+}
+
+}  // namespace
+
+MixerAudioBackend::MixerAudioBackend() {
+    sdlAudio_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (sdlAudio_) {
+        Mix_Init(MIX_INIT_OGG);  // without it only WAV loads, which is no reason to stay silent
+        open_ = Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
+    }
+    if (!open_) {
+        std::fprintf(stderr, "audio: no sound device (%s); continuing without sound\n", SDL_GetError());
+        return;
+    }
+    Mix_AllocateChannels(kChannelCount);
+    Mix_GroupChannels(kReservedChannelCount, kChannelCount - 1, kPoolTag);
+}
+
+MixerAudioBackend::~MixerAudioBackend() {
+    if (open_) {
+        Mix_HaltChannel(-1);
+        Mix_CloseAudio();
+    }
+    if (sdlAudio_) {
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+int MixerAudioBackend::ReserveChannel(ChannelUse) {
+    for (int i = 0; i < kReservedChannelCount; ++i) {
+        if (!channels_[i].reserved) {
+            channels_[i].reserved = true;
+            return i;
+        }
+    }
+    return kPoolChannel;  // the source still plays, sharing the pool with one-shots
+}
+
+void MixerAudioBackend::ReleaseChannel(int channel) {
+    if (channel < 0 || channel >= kReservedChannelCount) return;
+    if (open_) Mix_HaltChannel(channel);
+    channels_[channel] = {};
+}
+
+Voice MixerAudioBackend::Play(const AudioClip& clip, int channel, bool loop, float volume) {
+    if (!open_ || clip.chunk() == nullptr) return {};
+    const int at = channel == kPoolChannel ? FreePoolChannel() : channel;
+    if (at < 0 || at >= kChannelCount) return {};
+
+    // While everything is held the sound starts muted, so it is not heard before the pause takes it.
+    Mix_Volume(at, allPaused_ ? 0 : MixVolume(volume));
+    if (Mix_PlayChannel(at, clip.chunk(), loop ? -1 : 0) < 0) return {};
+    channels_[at].serial = ++lastSerial_;
+    channels_[at].paused = false;
+    if (allPaused_) {
+        Mix_Pause(at);
+        Mix_Volume(at, MixVolume(volume));
+    }
+    return {at, lastSerial_};
+}
+
+void MixerAudioBackend::Stop(Voice voice) {
+    if (Owns(voice)) Mix_HaltChannel(voice.channel);
+}
+
+void MixerAudioBackend::SetPaused(Voice voice, bool paused) {
+    if (!Owns(voice)) return;
+    channels_[voice.channel].paused = paused;
+    ApplyPause(voice.channel);
+}
+
+void MixerAudioBackend::SetVolume(Voice voice, float volume) {
+    if (Owns(voice)) Mix_Volume(voice.channel, MixVolume(volume));
+}
+
+VoiceState MixerAudioBackend::State(Voice voice) const {
+    if (!Owns(voice) || Mix_Playing(voice.channel) == 0) return VoiceState::kStopped;
+    return channels_[voice.channel].paused || allPaused_ ? VoiceState::kPaused : VoiceState::kPlaying;
+}
+
+void MixerAudioBackend::SetAllPaused(bool paused) {
+    allPaused_ = paused;
+    if (!open_) return;
+    for (int i = 0; i < kChannelCount; ++i) ApplyPause(i);
+}
+
+bool MixerAudioBackend::Owns(Voice voice) const {
+    return open_ && voice.serial != 0 && voice.channel >= 0 && voice.channel < kChannelCount &&
+           channels_[voice.channel].serial == voice.serial;
+}
+
+int MixerAudioBackend::FreePoolChannel() const {
+    const int free = Mix_GroupAvailable(kPoolTag);
+    return free >= 0 ? free : Mix_GroupOldest(kPoolTag);  // all busy: the oldest one-shot gives way
+}
+
+void MixerAudioBackend::ApplyPause(int channel) const {
+    if (channels_[channel].paused || allPaused_) {
+        Mix_Pause(channel);
+    } else {
+        Mix_Resume(channel);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace engine {
+
+class GameObject;
+
+// What subsystems contribute to the automation interface: dump keys, object fields, the autopilot and
+// the UI hit testing behind `click`.
+class Automation {
+  public:
+    using Json = nlohmann::ordered_json;
+
+    // The order in which dump keys are written, whatever order subsystems register them in.
+    static const std::vector<std::string>& DumpKeyOrder();
+
+    void AddDumpKey(std::string key, std::function<Json()> provider);
+    Json Dump() const;
+
+    // Adds fields (text, sprite, interactable, fill, or a UI element's screen x and y) to `object PATH`.
+    void AddObjectInspector(std::function<void(const GameObject&, Json&)> inspector);
+    Json DescribeObject(const GameObject& object) const;
+
+    void SetAutopilot(std::function<void(bool)> toggle) { autopilot_ = std::move(toggle); }
+    bool HasAutopilot() const { return static_cast<bool>(autopilot_); }
+    void SetAutopilotEnabled(bool on) const {
+        if (autopilot_) autopilot_(on);
+    }
+
+    // UI hit testing: the centre of an element in logical screen coordinates, if it is a UI element, and
+    // the element the ray cast hits at a point.
+    struct UiHitTester {
+        std::function<std::optional<Vector2>(const GameObject&)> centerOf;
+        std::function<const GameObject*(Vector2)> hitAt;
+    };
+    void SetUiHitTester(UiHitTester tester) { ui_ = std::move(tester); }
+    const UiHitTester& ui() const { return ui_; }
+
+  private:
+    std::vector<std::pair<std::string, std::function<Json()>>> keys_;
+    std::vector<std::function<void(const GameObject&, Json&)>> inspectors_;
+    std::function<void(bool)> autopilot_;
+    UiHitTester ui_;
+};
+
+}  // namespace engine

@@ -1,0 +1,297 @@
+#include "platform/automation/ScriptRunner.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <istream>
+#include <ostream>
+#include <sstream>
+#include <vector>
+
+#include "platform/app/Application.h"
+
+namespace engine {
+
+namespace {
+std::vector<std::string> Words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+bool ToInt(const std::string& s, int& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool ToFloat(const std::string& s, float& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    out = std::strtof(s.c_str(), &end);
+    return end == s.c_str() + s.size() && std::isfinite(out);
+}
+
+std::string Trim(const std::string& s) {
+    const auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return {};
+    const auto e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+}  // namespace
+
+ScriptRunner::ScriptRunner(Application& app, std::ostream& out, std::ostream& err)
+    : app_(app), out_(out), err_(err) {}
+
+int ScriptRunner::Run(std::istream& script) {
+    int lineNumber = 0;
+    for (std::string line; std::getline(script, line);) {
+        ++lineNumber;
+        const std::string trimmed = Trim(line);
+        if (trimmed.empty() || trimmed[0] == '#') continue;
+        std::string error;
+        if (!Execute(trimmed, &error)) {
+            err_ << "error: line " << lineNumber << ": \"" << trimmed << "\": " << error << std::endl;
+            return 2;
+        }
+        out_.flush();
+        if (quit_ || app_.world().quitRequested()) break;
+    }
+    return 0;
+}
+
+void ScriptRunner::Frames(int count) {
+    for (int i = 0; i < count && !app_.world().quitRequested(); ++i)
+        app_.StepFrame(Application::kHeadlessFrame);
+}
+
+void ScriptRunner::PressAt(float x, float y) {
+    Input& input = app_.world().input();
+    input.PointerDown({x, y});
+    input.PointerUp({x, y});
+    Frames(1);
+}
+
+bool ScriptRunner::Tap(std::string* error) {
+    // A touch where no UI element is: the first free point of a coarse grid, from the centre outwards.
+    const Screen& screen = app_.world().screen();
+    const float w = screen.logicalWidth();
+    const float h = screen.logicalHeight();
+    const Input& input = app_.world().input();
+    for (float fy : {0.5f, 0.4f, 0.6f, 0.3f, 0.7f, 0.2f, 0.8f}) {
+        for (float fx : {0.5f, 0.6f, 0.4f, 0.7f, 0.3f, 0.8f, 0.2f}) {
+            if (!input.IsOverUi({w * fx, h * fy})) {
+                PressAt(w * fx, h * fy);
+                return true;
+            }
+        }
+    }
+    *error = "the screen is covered by UI elements";
+    return false;
+}
+
+bool ScriptRunner::Click(const std::string& path, std::string* error) {
+    World& world = app_.world();
+    GameObject* object = world.FindIncludingInactive(path);
+    if (!object) {
+        *error = "no object at " + path;
+        return false;
+    }
+    const auto& ui = app_.automation().ui();
+    const auto center = ui.centerOf ? ui.centerOf(*object) : std::nullopt;
+    if (!center) {
+        *error = path + " is not a UI element";
+        return false;
+    }
+    if (!object->activeInHierarchy()) {
+        out_ << "click " << path << ": not pressed, the element is inactive" << std::endl;
+        return true;
+    }
+    const GameObject* hit = ui.hitAt ? ui.hitAt(*center) : nullptr;
+    bool onTarget = false;
+    for (const GameObject* o = hit; o; o = o->parent()) onTarget = onTarget || o == object;
+    if (!onTarget) {
+        out_ << "click " << path << ": not pressed, covered by "
+             << (hit ? hit->Path() : std::string("nothing")) << std::endl;
+        return true;
+    }
+    PressAt(center->x, center->y);
+    return true;
+}
+
+void ScriptRunner::Tree(const std::string& path) {
+    std::vector<GameObject*> stack;
+    if (path.empty()) {
+        auto roots = app_.world().RootObjects();
+        stack.assign(roots.rbegin(), roots.rend());
+    } else if (GameObject* o = app_.world().FindIncludingInactive(path)) {
+        stack.push_back(o);
+    }
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        Automation::Json line = Automation::Json::object();
+        line["path"] = o->Path();
+        line["activeSelf"] = o->activeSelf();
+        line["activeInHierarchy"] = o->activeInHierarchy();
+        Automation::Json components = Automation::Json::array();
+        for (const auto& c : o->components()) components.push_back(c->TypeName());
+        line["components"] = components;
+        out_ << line.dump() << "\n";
+        for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back(*it);
+    }
+    out_.flush();
+}
+
+bool ScriptRunner::Execute(const std::string& line, std::string* error) {
+    const auto words = Words(line);
+    if (words.empty()) return true;
+    const std::string& cmd = words[0];
+    const size_t args = words.size() - 1;
+    auto usage = [&](const char* text) {
+        *error = std::string("usage: ") + text;
+        return false;
+    };
+
+    if (cmd == "frames") {
+        int n = 0;
+        if (args != 1 || !ToInt(words[1], n) || n < 0) return usage("frames N");
+        Frames(n);
+        return true;
+    }
+    if (cmd == "seconds") {
+        float s = 0;
+        if (args != 1 || !ToFloat(words[1], s) || s < 0) return usage("seconds S");
+        Frames(static_cast<int>(std::lround(s * 60.0)));
+        return true;
+    }
+    if (cmd == "tap") {
+        if (args != 0) return usage("tap");
+        return Tap(error);
+    }
+    if (cmd == "key") {
+        if (args != 1) return usage("key space|back|escape");
+        const auto key = Input::KeyFromName(words[1]);
+        if (!key) {
+            *error = "unknown key " + words[1];
+            return false;
+        }
+        app_.world().input().KeyPressed(*key);
+        app_.world().input().KeyReleased(*key);
+        Frames(1);
+        return true;
+    }
+    if (cmd == "click") {
+        if (args < 1) return usage("click PATH");
+        const std::string path = Trim(line.substr(line.find(' ') + 1));
+        return Click(path, error);
+    }
+    if (cmd == "pointer") {
+        float x = 0;
+        float y = 0;
+        if (args != 2 || !ToFloat(words[1], x) || !ToFloat(words[2], y)) return usage("pointer X Y");
+        PressAt(x, y);
+        return true;
+    }
+    if (cmd == "drag") {
+        float v[5];
+        if (args != 5) return usage("drag X1 Y1 X2 Y2 S");
+        for (int i = 0; i < 5; ++i) {
+            if (!ToFloat(words[static_cast<size_t>(i) + 1], v[i])) return usage("drag X1 Y1 X2 Y2 S");
+        }
+        Input& input = app_.world().input();
+        const int frames = std::max(1, static_cast<int>(std::lround(v[4] * 60.0)));
+        input.PointerDown({v[0], v[1]});
+        Frames(1);
+        for (int f = 1; f <= frames; ++f) {
+            const float t = static_cast<float>(f) / static_cast<float>(frames);
+            input.PointerMoved({v[0] + (v[2] - v[0]) * t, v[1] + (v[3] - v[1]) * t});
+            if (f == frames) input.PointerUp({v[2], v[3]});
+            Frames(1);
+        }
+        return true;
+    }
+    if (cmd == "answer") {
+        if (args != 1 || (words[1] != "OK" && words[1] != "CANCEL")) return usage("answer OK|CANCEL");
+        const Device::Dialog* dialog = app_.device().OpenDialog();
+        if (!dialog) {
+            *error = "no dialog is open";
+            return false;
+        }
+        // OK is the first button; CANCEL the second, or the only one of a one-button dialog.
+        const int buttons = static_cast<int>(dialog->buttons.size());
+        const int index = words[1] == "OK" ? 0 : buttons - 1;
+        if (words[1] == "CANCEL" && buttons < 2) {
+            *error = "the open dialog has no CANCEL button";
+            return false;
+        }
+        app_.device().Answer(index);
+        return true;
+    }
+    if (cmd == "clock") {
+        if (args != 1) return usage("clock ISO-LOCAL-TIME | clock +SECONDS");
+        WallClock& clock = app_.world().clock();
+        if (words[1][0] == '+') {
+            float s = 0;
+            if (!ToFloat(words[1].substr(1), s)) return usage("clock +SECONDS");
+            clock.Advance(s);
+            return true;
+        }
+        const auto when = DateTime::ParseIso(words[1]);
+        if (!when) {
+            *error = "not a local time: " + words[1];
+            return false;
+        }
+        clock.Set(*when, app_.world().time().realtimeSinceStartup());
+        return true;
+    }
+    if (cmd == "autopilot") {
+        if (args != 1 || (words[1] != "on" && words[1] != "off")) return usage("autopilot on|off");
+        if (!app_.automation().HasAutopilot()) {
+            *error = "this build has no autopilot";
+            return false;
+        }
+        app_.automation().SetAutopilotEnabled(words[1] == "on");
+        return true;
+    }
+    if (cmd == "dump") {
+        if (args != 0) return usage("dump");
+        out_ << app_.automation().Dump().dump() << std::endl;
+        return true;
+    }
+    if (cmd == "object") {
+        if (args < 1) return usage("object PATH");
+        const std::string path = Trim(line.substr(line.find(' ') + 1));
+        GameObject* object = app_.world().FindIncludingInactive(path);
+        if (!object) {
+            *error = "no object at " + path;
+            return false;
+        }
+        out_ << app_.automation().DescribeObject(*object).dump() << std::endl;
+        return true;
+    }
+    if (cmd == "tree") {
+        const std::string path = args == 0 ? std::string() : Trim(line.substr(line.find(' ') + 1));
+        if (!path.empty() && !app_.world().FindIncludingInactive(path)) {
+            *error = "no object at " + path;
+            return false;
+        }
+        Tree(path);
+        return true;
+    }
+    if (cmd == "screenshot") {
+        if (args != 1) return usage("screenshot FILE.png");
+        return app_.SaveScreenshot(words[1], error);
+    }
+    if (cmd == "quit") {
+        if (args != 0) return usage("quit");
+        quit_ = true;
+        app_.world().RequestQuit();
+        return true;
+    }
+    *error = "unknown command";
+    return false;
+}
+
+}  // namespace engine

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+namespace engine {
+
+class Application;
+
+// Runs automation commands, one per line, against a headless application.
+//   frames N | seconds S | tap | key NAME | click PATH | pointer X Y | drag X1 Y1 X2 Y2 S
+//   answer OK|CANCEL | clock ISO|+SECONDS | autopilot on|off | dump | object PATH | tree [PATH]
+//   screenshot FILE.png | quit
+// Input commands (tap, key, click, pointer) press in the next frame and run that frame. Empty lines and
+// lines starting with '#' are skipped. The first line that is not understood, or cannot be carried out,
+// prints one error line naming it and ends the run with a non-zero status.
+class ScriptRunner {
+  public:
+    ScriptRunner(Application& app, std::ostream& out, std::ostream& err);
+
+    // Returns the exit status: 0 when every line ran (and the quit path ran), 2 on a bad line.
+    int Run(std::istream& script);
+    // One line; false with the reason when it is not understood or cannot be carried out.
+    bool Execute(const std::string& line, std::string* error);
+    bool quitRequested() const { return quit_; }
+
+  private:
+    void Frames(int count);
+    bool Tap(std::string* error);
+    bool Click(const std::string& path, std::string* error);
+    void PressAt(float x, float y);
+    void Tree(const std::string& path);
+
+    Application& app_;
+    std::ostream& out_;
+    std::ostream& err_;
+    bool quit_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,114 @@
+#include "platform/render/ImageSource.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+
+namespace engine {
+
+namespace {
+
+std::string LowerExtension(const std::filesystem::path& file) {
+    std::string ext = file.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext;
+}
+
+// The value of a length attribute of the root <svg> tag, in pixels; only plain numbers and "px" count,
+// anything else (percentages, physical units) is left to the decoder.
+std::optional<float> SvgLength(std::string_view tag, std::string_view attribute) {
+    size_t pos = 0;
+    while ((pos = tag.find(attribute, pos)) != std::string_view::npos) {
+        const bool ownName = pos > 0 && std::isspace(static_cast<unsigned char>(tag[pos - 1]));
+        size_t p = pos + attribute.size();
+        pos = p;
+        while (p < tag.size() && std::isspace(static_cast<unsigned char>(tag[p]))) ++p;
+        if (!ownName || p >= tag.size() || tag[p] != '=') continue;
+        ++p;
+        while (p < tag.size() && std::isspace(static_cast<unsigned char>(tag[p]))) ++p;
+        if (p >= tag.size() || (tag[p] != '"' && tag[p] != '\'')) return std::nullopt;
+        const size_t end = tag.find(tag[p], p + 1);
+        if (end == std::string_view::npos) return std::nullopt;
+        const std::string_view value = tag.substr(p + 1, end - p - 1);
+        float number = 0.0f;
+        const auto [rest, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+        const std::string_view unit(rest, value.data() + value.size() - rest);
+        if (error != std::errc() || number <= 0.0f || (!unit.empty() && unit != "px")) return std::nullopt;
+        return number;
+    }
+    return std::nullopt;
+}
+
+std::optional<SDL_Point> SvgDesignSize(const std::vector<unsigned char>& bytes) {
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const size_t start = text.find("<svg");
+    if (start == std::string_view::npos) return std::nullopt;
+    const size_t end = text.find('>', start);
+    const std::string_view tag = text.substr(start, end == std::string_view::npos ? end : end - start);
+    const auto width = SvgLength(tag, "width");
+    const auto height = SvgLength(tag, "height");
+    if (!width || !height) return std::nullopt;
+    return SDL_Point{std::max(1, static_cast<int>(std::lround(*width))),
+                     std::max(1, static_cast<int>(std::lround(*height)))};
+}
+
+SurfacePtr ToRgba(SDL_Surface* surface) {
+    SurfacePtr owned(surface);
+    if (!owned || owned->format->format == SDL_PIXELFORMAT_RGBA32) return owned;
+    return SurfacePtr(SDL_ConvertSurfaceFormat(owned.get(), SDL_PIXELFORMAT_RGBA32, 0));
+}
+
+}  // namespace
+
+std::optional<ImageSource> ImageSource::Load(const std::filesystem::path& file) {
+    const std::string ext = LowerExtension(file);
+    if (ext != ".svg" && ext != ".png") return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ImageSource source(ext == ".svg" ? Format::kSvg : Format::kPng, std::move(bytes));
+
+    std::optional<SDL_Point> size;
+    if (source.format_ == Format::kSvg) size = SvgDesignSize(source.bytes_);
+    if (!size) {
+        // Natural size as the decoder sees it; also proves the file decodes at all.
+        SurfacePtr natural = source.Decode(0, 0);
+        if (!natural) return std::nullopt;
+        size = SDL_Point{natural->w, natural->h};
+    }
+    source.width_ = size->x;
+    source.height_ = size->y;
+    return source;
+}
+
+SurfacePtr ImageSource::Decode(int width, int height) const {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size()));
+    if (!rw) return nullptr;
+    SDL_Surface* surface = nullptr;
+    if (format_ == Format::kSvg) {
+        surface = IMG_LoadSizedSVG_RW(rw, width, height);
+        SDL_RWclose(rw);
+    } else {
+        surface = IMG_Load_RW(rw, 1);
+    }
+    return ToRgba(surface);
+}
+
+SurfacePtr ImageSource::Rasterise(int width, int height) const {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    SurfacePtr decoded = Decode(width, height);
+    if (!decoded || (decoded->w == width && decoded->h == height)) return decoded;
+    // Bitmaps come at their own size, and vector output may be a pixel off from rounding: fit exactly.
+    SurfacePtr fitted(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
+    if (!fitted || SDL_SoftStretchLinear(decoded.get(), nullptr, fitted.get(), nullptr) != 0) return nullptr;
+    return fitted;
+}
+
+}  // namespace engine

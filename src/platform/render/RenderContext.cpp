@@ -1,0 +1,155 @@
+#include "platform/render/RenderContext.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Screen.h"
+#include "platform/render/SpriteAtlas.h"
+
+namespace engine {
+
+namespace {
+
+constexpr Color kPlaceholderInk = Color::FromRgba8(255, 0, 255);
+constexpr Color kPlaceholderDark = Color::Black();
+constexpr Color kPlaceholderBorder = Color::White();
+constexpr int kPlaceholderCells = 4;
+
+int FontPixels(float size) {
+    return std::max(1, static_cast<int>(std::lround(size)));
+}
+
+// Edges rounded on their own, so images that touch in the world share an edge on screen: rounding
+// position and size instead leaves one-pixel seams between scrolling tiles.
+SDL_FRect SnapEdges(const SDL_FRect& r) {
+    const float left = std::round(r.x);
+    const float top = std::round(r.y);
+    return {left, top, std::round(r.x + r.w) - left, std::round(r.y + r.h) - top};
+}
+
+}  // namespace
+
+RenderContext::RenderContext(RenderDevice& device) : device_(device) {
+    const SDL_Point size = device.outputSize();
+    outputSize_ = {static_cast<float>(std::max(size.x, 1)), static_cast<float>(std::max(size.y, 1))};
+    scale_ = outputSize_.y / Screen::kLogicalHeight;
+    logicalSize_ = {outputSize_.x / scale_, Screen::kLogicalHeight};
+}
+
+SDL_FRect RenderContext::ToOutput(const Rect& logical) const {
+    return {logical.x * scale_, logical.y * scale_, logical.width * scale_, logical.height * scale_};
+}
+
+void RenderContext::FillRect(const Rect& rect, Color color) {
+    FillOutputRect(ToOutput(rect), color);
+}
+
+void RenderContext::DrawSprite(const Sprite* sprite, const Rect& rect, Color tint, bool flipX, bool flipY) {
+    if (!sprite) {
+        DrawPlaceholder(rect);
+        return;
+    }
+    // Screen-space art is designed in logical pixels.
+    const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    DrawSpriteOutput(*sprite, scale_, ToOutput(rect), tint, static_cast<SDL_RendererFlip>(flip));
+}
+
+void RenderContext::DrawPlaceholder(const Rect& rect) {
+    DrawPlaceholderOutput(ToOutput(rect));
+}
+
+Vector2 RenderContext::DrawText(std::string_view text, std::string_view fontPath, float fontSize,
+                                Vector2 anchor, Color color, TextAlign align) {
+    const Vector2 size = DrawTextOutput(text, fontPath, FontPixels(fontSize * scale_), anchor * scale_,
+                                        {1.0f, 1.0f}, color, align);
+    return size * (1.0f / scale_);
+}
+
+Vector2 RenderContext::MeasureText(std::string_view text, std::string_view fontPath, float fontSize) {
+    const TextTexture t = device_.Text(fontPath, FontPixels(fontSize * scale_), text);
+    return Vector2{static_cast<float>(t.width), static_cast<float>(t.height)} * (1.0f / scale_);
+}
+
+Vector2 RenderContext::WorldPointToOutput(const CameraView& view, Vector2 world) const {
+    const Vector2 screen = CameraView::ViewportToScreen(view.WorldToViewport(world), logicalSize_);
+    return screen * scale_;
+}
+
+SDL_FRect RenderContext::WorldRectToOutput(const CameraView& view, const Rect& world) const {
+    // The world rect's top left corner is its minimum x and maximum y.
+    const Vector2 topLeft = WorldPointToOutput(view, {world.x, world.y + world.height});
+    const float perUnit = OutputPixelsPerWorldUnit(view);
+    return {topLeft.x, topLeft.y, world.width * perUnit, world.height * perUnit};
+}
+
+void RenderContext::Clear(Color color) {
+    SDL_Renderer* r = device_.renderer();
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, ChannelByte(color.r), ChannelByte(color.g), ChannelByte(color.b),
+                           ChannelByte(color.a));
+    SDL_RenderClear(r);
+}
+
+void RenderContext::FillOutputRect(const SDL_FRect& rect, Color color) {
+    if (color.a <= 0.0f || rect.w <= 0.0f || rect.h <= 0.0f) return;
+    SDL_Renderer* r = device_.renderer();
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r, ChannelByte(color.r), ChannelByte(color.g), ChannelByte(color.b),
+                           ChannelByte(color.a));
+    const SDL_FRect snapped = SnapEdges(rect);
+    SDL_RenderFillRectF(r, &snapped);
+}
+
+void RenderContext::DrawSpriteOutput(const Sprite& sprite, float rasterScale, const SDL_FRect& dst,
+                                     Color tint, SDL_RendererFlip flip) {
+    if (dst.w <= 0.0f || dst.h <= 0.0f || tint.a <= 0.0f) return;
+    const PackedSprite packed = sprite.atlas().Packed(sprite, rasterScale);
+    SDL_Texture* texture = device_.PageTexture(packed.page);
+    if (!texture) {
+        DrawPlaceholderOutput(dst);
+        return;
+    }
+    const SDL_FRect snapped = SnapEdges(dst);
+    SDL_SetTextureColorMod(texture, ChannelByte(tint.r), ChannelByte(tint.g), ChannelByte(tint.b));
+    SDL_SetTextureAlphaMod(texture, ChannelByte(tint.a));
+    SDL_RenderCopyExF(device_.renderer(), texture, &packed.rect, &snapped, 0.0, nullptr, flip);
+}
+
+void RenderContext::DrawPlaceholderOutput(const SDL_FRect& dst) {
+    if (dst.w <= 0.0f || dst.h <= 0.0f) return;
+    // Loud on purpose: a checker nobody would ship, so a missing image is noticed at once.
+    const float cellW = dst.w / kPlaceholderCells;
+    const float cellH = dst.h / kPlaceholderCells;
+    for (int row = 0; row < kPlaceholderCells; ++row) {
+        for (int col = 0; col < kPlaceholderCells; ++col) {
+            const SDL_FRect cell{dst.x + col * cellW, dst.y + row * cellH, cellW, cellH};
+            FillOutputRect(cell, (row + col) % 2 == 0 ? kPlaceholderInk : kPlaceholderDark);
+        }
+    }
+    const float border = std::max(1.0f, std::round(2.0f * scale_));
+    FillOutputRect({dst.x, dst.y, dst.w, border}, kPlaceholderBorder);
+    FillOutputRect({dst.x, dst.y + dst.h - border, dst.w, border}, kPlaceholderBorder);
+    FillOutputRect({dst.x, dst.y, border, dst.h}, kPlaceholderBorder);
+    FillOutputRect({dst.x + dst.w - border, dst.y, border, dst.h}, kPlaceholderBorder);
+}
+
+Vector2 RenderContext::DrawTextOutput(std::string_view text, std::string_view fontPath, int pixelSize,
+                                      Vector2 anchor, Vector2 stretch, Color color, TextAlign align) {
+    const TextTexture t = device_.Text(fontPath, pixelSize, text);
+    if (!t.texture) return {};
+    const float w = static_cast<float>(t.width) * stretch.x;
+    const float h = static_cast<float>(t.height) * stretch.y;
+    float x = anchor.x;
+    if (align == TextAlign::kCenter) x -= w * 0.5f;
+    if (align == TextAlign::kRight) x -= w;
+    // Whole-pixel origin: text drawn 1:1 stays sharp.
+    const SDL_FRect dst{std::round(x), std::round(anchor.y - h * 0.5f), w, h};
+    if (color.a > 0.0f && w > 0.0f && h > 0.0f) {
+        SDL_SetTextureColorMod(t.texture, ChannelByte(color.r), ChannelByte(color.g), ChannelByte(color.b));
+        SDL_SetTextureAlphaMod(t.texture, ChannelByte(color.a));
+        SDL_RenderCopyF(device_.renderer(), t.texture, nullptr, &dst);
+    }
+    return {w, h};
+}
+
+}  // namespace engine

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/Math.h"
+#include "platform/render/CameraView.h"
+#include "platform/render/RenderDevice.h"
+
+namespace engine {
+
+class Sprite;
+
+enum class TextAlign { kLeft, kCenter, kRight };
+
+// Drawing on one device for one frame. The logical screen is 640 px high and as wide as the output's
+// aspect ratio, origin top left, y down; scale() turns logical pixels into output pixels. The helpers in
+// logical pixels serve overlays; world drawables map through a CameraView to output pixels.
+class RenderContext {
+  public:
+    explicit RenderContext(RenderDevice& device);
+
+    RenderDevice& device() const { return device_; }
+    // Output pixels per logical pixel.
+    float scale() const { return scale_; }
+    Vector2 logicalSize() const { return logicalSize_; }
+    float aspect() const { return logicalSize_.x / logicalSize_.y; }
+
+    // Screen space, logical pixels.
+    void FillRect(const Rect& rect, Color color);
+    // Stretches the sprite over rect; a null sprite draws the missing-sprite placeholder instead.
+    void DrawSprite(const Sprite* sprite, const Rect& rect, Color tint = Color::White(), bool flipX = false,
+                    bool flipY = false);
+    void DrawPlaceholder(const Rect& rect);
+    // Text anchored at a point: horizontally by align, vertically at the middle of the line. Returns the
+    // size drawn; nothing is drawn (and the size is zero) when the font can't be opened.
+    Vector2 DrawText(std::string_view text, std::string_view fontPath, float fontSize, Vector2 anchor,
+                     Color color, TextAlign align = TextAlign::kLeft);
+    Vector2 MeasureText(std::string_view text, std::string_view fontPath, float fontSize);
+
+    // World to output pixels.
+    Vector2 WorldPointToOutput(const CameraView& view, Vector2 world) const;
+    SDL_FRect WorldRectToOutput(const CameraView& view, const Rect& world) const;
+    float OutputPixelsPerWorldUnit(const CameraView& view) const {
+        return outputSize_.y / (2.0f * view.halfHeight);
+    }
+
+    // Output pixels.
+    void Clear(Color color);
+    void FillOutputRect(const SDL_FRect& rect, Color color);
+    // rasterScale: output pixels per design pixel the sprite's image is made at (then stretched to dst).
+    void DrawSpriteOutput(const Sprite& sprite, float rasterScale, const SDL_FRect& dst, Color tint,
+                          SDL_RendererFlip flip);
+    void DrawPlaceholderOutput(const SDL_FRect& dst);
+    // Text made at pixelSize and stretched by `stretch`; anchored as DrawText. Returns the output size.
+    Vector2 DrawTextOutput(std::string_view text, std::string_view fontPath, int pixelSize, Vector2 anchor,
+                           Vector2 stretch, Color color, TextAlign align);
+
+  private:
+    SDL_FRect ToOutput(const Rect& logical) const;
+
+    RenderDevice& device_;
+    Vector2 outputSize_;
+    Vector2 logicalSize_;
+    float scale_;
+};
+
+}  // namespace engine

@@ -1,0 +1,49 @@
+#include "platform/render/RenderDevice.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace engine {
+
+RenderDevice::RenderDevice(SDL_Renderer* renderer)
+    : renderer_(renderer), pages_(renderer), texts_(renderer) {}
+
+SDL_Point RenderDevice::outputSize() const {
+    SDL_Point size{0, 0};
+    SDL_GetRendererOutputSize(renderer_, &size.x, &size.y);
+    return size;
+}
+
+TextTexture RenderDevice::Text(std::string_view fontPath, int pixelSize, std::string_view text) {
+    if (text.empty()) return {};
+    return texts_.Get(fonts_.Get(fontPath, pixelSize), text);
+}
+
+void RenderDevice::Flush() {
+    SDL_RenderFlush(renderer_);
+}
+
+OffscreenTarget::OffscreenTarget(int width, int height)
+    : surface_(SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 1), std::max(height, 1), 32,
+                                              SDL_PIXELFORMAT_RGBA32)) {
+    if (surface_) renderer_.reset(SDL_CreateSoftwareRenderer(surface_.get()));
+    if (renderer_) device_.emplace(renderer_.get());
+}
+
+const SDL_Surface& OffscreenTarget::Pixels() {
+    device_->Flush();
+    return *surface_;
+}
+
+bool OffscreenTarget::SavePng(const std::string& path) {
+    device_->Flush();
+    if (IMG_SavePNG(surface_.get(), path.c_str()) != 0) {
+        std::fprintf(stderr, "OffscreenTarget: can't save %s: %s\n", path.c_str(), IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine

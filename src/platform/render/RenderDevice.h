@@ -1,0 +1,68 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/render/FontCache.h"
+#include "platform/render/PageTextureCache.h"
+#include "platform/render/SdlHandles.h"
+#include "platform/render/TextCache.h"
+
+namespace engine {
+
+// One SDL renderer (a window's or an offscreen image's) and the textures made for it. Textures belong to
+// a renderer, so every device keeps its own: atlas pages and rendered text become textures on first use.
+// The renderer is not owned; it must outlive the device.
+class RenderDevice {
+  public:
+    explicit RenderDevice(SDL_Renderer* renderer);
+    RenderDevice(const RenderDevice&) = delete;
+    RenderDevice& operator=(const RenderDevice&) = delete;
+
+    SDL_Renderer* renderer() const { return renderer_; }
+    // The output size in pixels.
+    SDL_Point outputSize() const;
+
+    SDL_Texture* PageTexture(const std::shared_ptr<const AtlasPage>& page) { return pages_.Get(page); }
+    // White text, to be tinted when drawn; empty when the font can't be opened.
+    TextTexture Text(std::string_view fontPath, int pixelSize, std::string_view text);
+
+    const PageTextureCache& pageTextures() const { return pages_; }
+    const TextCache& texts() const { return texts_; }
+
+    // Runs the queued drawing, so that the output holds every pixel drawn so far.
+    void Flush();
+
+  private:
+    SDL_Renderer* renderer_;
+    PageTextureCache pages_;
+    FontCache fonts_;
+    TextCache texts_;
+};
+
+// An RGBA image with a software renderer drawing into it: the same drawing as the window, without a
+// window or a video driver (screenshots, tests, headless runs).
+class OffscreenTarget {
+  public:
+    OffscreenTarget(int width, int height);
+    OffscreenTarget(const OffscreenTarget&) = delete;
+    OffscreenTarget& operator=(const OffscreenTarget&) = delete;
+
+    // False if the image or its renderer could not be made; then nothing else may be used.
+    bool valid() const { return device_.has_value(); }
+    RenderDevice& device() { return *device_; }
+    // The pixels drawn so far.
+    const SDL_Surface& Pixels();
+    // Writes the image as a PNG file; false on failure.
+    bool SavePng(const std::string& path);
+
+  private:
+    // Declared in the order they are needed; destroyed the other way round.
+    SurfacePtr surface_;
+    RendererPtr renderer_;
+    std::optional<RenderDevice> device_;
+};
+
+}  // namespace engine

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <SDL_ttf.h>
+
+#include <functional>
+#include <list>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/render/SdlHandles.h"
+
+namespace engine {
+
+struct TextTexture {
+    SDL_Texture* texture = nullptr;  // null when nothing can be drawn (empty text, render failure)
+    int width = 0;
+    int height = 0;
+};
+
+// Strings rendered by one renderer, kept white so that one texture serves every tint and fade; the least
+// recently used are dropped beyond the capacity. An unchanged label costs a lookup, not a rasterisation.
+class TextCache {
+  public:
+    static constexpr size_t kDefaultCapacity = 256;
+
+    explicit TextCache(SDL_Renderer* renderer, size_t capacity = kDefaultCapacity)
+        : renderer_(renderer), capacity_(capacity > 0 ? capacity : 1) {}
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+
+    TextTexture Get(TTF_Font* font, std::string_view text);
+    size_t size() const { return lru_.size(); }
+
+  private:
+    struct Entry {
+        TTF_Font* font;
+        std::string text;
+        TexturePtr texture;
+        TextTexture info;
+    };
+    // Views into the entry's own string: list nodes never move.
+    struct Key {
+        TTF_Font* font;
+        std::string_view text;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            return std::hash<std::string_view>()(k.text) ^ (std::hash<const void*>()(k.font) * 31);
+        }
+    };
+
+    SDL_Renderer* renderer_;
+    size_t capacity_;
+    std::list<Entry> lru_;  // most recent first
+    std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> index_;
+};
+
+}  // namespace engine

@@ -1,0 +1,133 @@
+// The automation interface, against the real executable and in process.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/HeadlessGame.h"
+
+namespace {
+
+struct ProcessResult {
+    int status;
+    std::string out;
+};
+
+ProcessResult RunExe(const std::string& arguments, const std::string& script) {
+    const auto dir = std::filesystem::temp_directory_path() / ("pimoly-exe-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto scriptPath = dir / "script.txt";
+    std::ofstream(scriptPath) << script;
+    const std::string cmd = std::string(PIMOLY_EXE) + " --headless " + scriptPath.string() + " --data-dir " +
+                            (dir / "data").string() + " " + arguments + " 2>&1";
+    ProcessResult result{0, {}};
+    FILE* pipe = popen(cmd.c_str(), "r");
+    std::array<char, 4096> buffer{};
+    while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) result.out.append(buffer.data(), n);
+    const int raw = pclose(pipe);
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::filesystem::remove_all(dir);
+    return result;
+}
+
+TEST(AutomationExe, DumpReportsTheEngineKeysInOrder) {
+    const auto r = RunExe("--seed 7", "frames 30\ndump\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto dump = nlohmann::ordered_json::parse(r.out);
+    std::vector<std::string> keys;
+    for (const auto& item : dump.items()) keys.push_back(item.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"frame", "time", "realTime", "timeScale", "scene", "sounds",
+                                              "music"}));
+    EXPECT_EQ(dump["frame"], 30);
+    EXPECT_NEAR(dump["realTime"].get<double>(), 0.5, 1e-9);
+    EXPECT_EQ(dump["scene"], "demo");
+    EXPECT_EQ(dump["music"], "demo_music");
+}
+
+TEST(AutomationExe, ALineNotUnderstoodNamesItselfAndFailsTheRun) {
+    struct Case {
+        const char* line;
+        const char* mentions;
+    };
+    for (const Case& c :
+         {Case{"jump now", "jump now"}, Case{"frames many", "frames N"},
+          Case{"key enterprise", "unknown key"}, Case{"answer OK", "no dialog"},
+          Case{"click nowhere/at/all", "no object"}, Case{"clock yesterday", "not a local time"}}) {
+        const auto r = RunExe("", std::string("frames 1\n") + c.line + "\ndump\n");
+        EXPECT_NE(r.status, 0) << c.line;
+        EXPECT_NE(r.out.find("line 2"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(c.mentions), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("\"frame\""), std::string::npos) << "the run stops at the bad line";
+    }
+}
+
+TEST(AutomationExe, BadCommandLineIsRefusedWithUsage) {
+    for (const char* args : {"--size 12", "--lang XX", "--clock tomorrow", "--seed -1", "--bogus"}) {
+        const auto r = RunExe(args, "quit\n");
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_NE(r.out.find("usage:"), std::string::npos) << args << ": " << r.out;
+    }
+}
+
+TEST(AutomationExe, SameSeedAndScriptGiveTheSameRun) {
+    const std::string script = "frames 10\ntap\nframes 20\nkey space\nseconds 1\ndump\n";
+    const auto a = RunExe("--seed 3", script);
+    const auto b = RunExe("--seed 3", script);
+    ASSERT_EQ(a.status, 0) << a.out;
+    EXPECT_EQ(a.out, b.out);
+}
+
+TEST(Automation, TapAndSpaceMakeTheDemoJumpAndSoundIsRecorded) {
+    testsupport::HeadlessGame game;
+    ASSERT_TRUE(game.ok()) << game.error();
+    ASSERT_TRUE(game.Run("frames 5"));
+    game.Dump();  // drop the sounds so far
+    ASSERT_TRUE(game.Run("tap"));
+    ASSERT_TRUE(game.Run("frames 60"));
+    ASSERT_TRUE(game.Run("key space"));
+    const auto dump = game.Dump();
+    EXPECT_EQ(dump["sounds"], (nlohmann::json{"demo_jump", "demo_jump"}));
+    game.Run("object txt_jumps");
+    const auto label = nlohmann::json::parse(game.TakeOutput());
+    EXPECT_EQ(label["text"], "Jumps: 2");
+}
+
+TEST(Automation, ClockCommandsSetAndAdvanceTheWallClock) {
+    testsupport::HeadlessGame game;
+    ASSERT_TRUE(game.ok());
+    ASSERT_TRUE(game.Run("clock 2026-12-31T23:59:30"));
+    ASSERT_TRUE(game.Run("seconds 10"));
+    ASSERT_TRUE(game.Run("clock +30"));
+    const auto now = game.world().clock().Now();
+    EXPECT_EQ(now.ToIso(), "2027-01-01T00:00:10");
+}
+
+TEST(Automation, ObjectAndTreeDescribeTheScene) {
+    testsupport::HeadlessGame game;
+    ASSERT_TRUE(game.ok());
+    ASSERT_TRUE(game.Run("object ground/block_0"));
+    const auto block = nlohmann::json::parse(game.TakeOutput());
+    EXPECT_EQ(block["path"], "ground/block_0");
+    EXPECT_EQ(block["activeInHierarchy"], true);
+    EXPECT_EQ(block["sprite"], "block");
+    ASSERT_TRUE(game.Run("tree tamo"));
+    const auto tree = nlohmann::json::parse(game.TakeOutput());
+    EXPECT_EQ(tree["components"], (nlohmann::json{"SpriteRenderer", "DemoJumper"}));
+    EXPECT_FALSE(game.Run("object no/such/thing"));
+}
+
+TEST(Automation, ScreenshotWritesAPngOfTheFrame) {
+    testsupport::HeadlessGame game;
+    ASSERT_TRUE(game.ok());
+    const auto path = std::filesystem::temp_directory_path() / "pimoly-automation-shot.png";
+    std::filesystem::remove(path);
+    ASSERT_TRUE(game.Run("frames 2"));
+    ASSERT_TRUE(game.Run("screenshot " + path.string())) << game.lastError();
+    EXPECT_GT(std::filesystem::file_size(path), 1000u);
+    std::filesystem::remove(path);
+}
+
+}  // namespace
