@@ -7,6 +7,9 @@
 #include <fstream>
 #include <string>
 
+#include <SDL_image.h>
+
+#include "platform/Paths.h"
 #include "support/HeadlessGame.h"
 
 namespace {
@@ -128,6 +131,42 @@ TEST(Automation, ScreenshotWritesAPngOfTheFrame) {
     ASSERT_TRUE(game.Run("screenshot " + path.string())) << game.lastError();
     EXPECT_GT(std::filesystem::file_size(path), 1000u);
     std::filesystem::remove(path);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Automation, MissingSpritesDrawAVisiblePlaceholderAndNothingCrashes) {
+    const std::string previous = engine::Paths::AssetRoot();
+    const auto empty = std::filesystem::temp_directory_path() / "pimoly-no-assets";
+    std::filesystem::create_directories(empty);
+    engine::Paths::SetAssetRoot(empty.string());
+    {
+        testsupport::HeadlessGame game;
+        ASSERT_TRUE(game.ok());
+        const auto path = std::filesystem::temp_directory_path() / "pimoly-placeholder.png";
+        ASSERT_TRUE(game.Run("frames 3"));
+        ASSERT_TRUE(game.Run("screenshot " + path.string())) << game.lastError();
+        SDL_Surface* shot = IMG_Load(path.string().c_str());
+        ASSERT_NE(shot, nullptr);
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_RGBA32, 0);
+        int magenta = 0;
+        const auto* pixels = static_cast<const uint8_t*>(rgba->pixels);
+        for (int y = 0; y < rgba->h; ++y) {
+            for (int x = 0; x < rgba->w; ++x) {
+                const uint8_t* p = pixels + y * rgba->pitch + x * 4;
+                if (p[0] > 200 && p[1] < 60 && p[2] > 200) ++magenta;
+            }
+        }
+        SDL_FreeSurface(rgba);
+        SDL_FreeSurface(shot);
+        std::filesystem::remove(path);
+        EXPECT_GT(magenta, 1000) << "the missing ground and runner sprites show as placeholders";
+        game.Run("object tamo");
+        EXPECT_EQ(nlohmann::json::parse(game.TakeOutput())["sprite"], "tamo");
+    }
+    engine::Paths::SetAssetRoot(previous);
 }
 
 }  // namespace
