@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2317 # most functions only run through spawn
 # Synthesises the game's sound clips into OUTDIR as 16-bit 44.1 kHz mono WAV files.
 # sox runs with -R (repeatable) so every run writes byte-identical files.
-# Add a sound with one `effect` or `music` line at the bottom.
+# Add a sound with one `effect`, `layers`, `jingle` or `song` line at the bottom.
 set -euo pipefail
 shopt -s inherit_errexit
 
@@ -20,36 +21,96 @@ generate() {
     sox -R -r "$rate" -c 1 -n -b 16 -e signed-integer "$file" "$@"
 }
 
-# effect NAME SECONDS 'SYNTH ARGS' ['MORE EFFECTS']
-# synth writes at full scale; the headroom keeps filters from clipping before the final normalise.
-# The release fades out the last 40% so the tail never ends on a step.
-effect() {
-    local name=$1 seconds=$2 tone=$3 extra=${4:-}
-    local samples
-    samples=$(awk -v s="$seconds" -v r="$rate" 'BEGIN { printf "%d", s * r + 0.5 }')
-    # shellcheck disable=SC2086 # the tone and the effects are word lists
-    generate "$out/$name.wav" synth "${samples}s" $tone gain -6 $extra \
-        fade h "${attack}s" "${samples}s" "$((samples * 4 / 10))s" gain -n -3
+samples_of() {
+    awk -v s="$1" -v r="$rate" 'BEGIN { printf "%d", s * r + 0.5 }'
 }
 
-# One note of a music part, cached: loops reuse the same few notes many times.
+# Frequency in Hz of a note name ("A4", "F#5", "Bb3") times an optional factor.
+hz() {
+    awk -v n="$1" -v k="${2:-1}" 'BEGIN {
+        semi = index("C D EF G A B", substr(n, 1, 1)) - 1
+        rest = substr(n, 2)
+        if (substr(rest, 1, 1) == "#") { semi++; rest = substr(rest, 2) }
+        else if (substr(rest, 1, 1) == "b") { semi--; rest = substr(rest, 2) }
+        printf "%.3f", 440 * 2 ^ ((12 * (rest + 1) + semi - 69) / 12) * k
+    }'
+}
+
+# sound FILE SECONDS 'SYNTH ARGS' ['MORE EFFECTS' ['AFTER THE ENVELOPE']]
+# Sweeps: this sox's exponential sweep (FROM/TO) only works upwards (downwards it gives no tone), so
+# falling sweeps are linear (FROM:TO).
+# synth writes at full scale; the headroom keeps filters from clipping before the final normalise.
+# The release fades out the last 40% so the tail never ends on a step. Delays (pad) belong after the
+# envelope, or the sound would start on a step after silence that took the fade-in.
+sound() {
+    local file=$1 seconds=$2 tone=$3 extra=${4:-} after=${5:-}
+    local samples
+    samples=$(samples_of "$seconds")
+    # shellcheck disable=SC2086 # the tone and the effects are word lists
+    generate "$file" synth "${samples}s" $tone gain -6 $extra \
+        fade h "${attack}s" "${samples}s" "$((samples * 4 / 10))s" $after
+}
+
+# effect NAME SECONDS 'SYNTH ARGS' ['MORE EFFECTS']: one synthesised sound, peaking at -3 dB.
+effect() {
+    sound "$out/$1.wav" "$2" "$3" "${4:-}" "gain -n -3"
+}
+
+# One note of a music part, cached: loops reuse the same few notes many times. Jobs run in parallel,
+# so a note is written aside and renamed into place.
 note() {
     local voice=$1 pitch=$2 samples=$3
     local file="$work/$voice-$pitch-$samples.wav"
     if [[ ! -f $file ]]; then
+        local tmp="$work/.$BASHPID-$voice-$pitch-$samples.wav" hit
         if [[ $pitch == - ]]; then
-            generate "$file" trim 0 "${samples}s"
+            generate "$tmp" trim 0 "${samples}s"
         else
             case $voice in
                 # Bright plucked lead: 25% pulse (shifted to centre it on zero), decaying over most of the note.
-                lead) generate "$file" synth "${samples}s" square "$pitch" 0 0 25 gain -6 dcshift 0.25 lowpass 5000 \
+                lead) generate "$tmp" synth "${samples}s" square "$pitch" 0 0 25 gain -6 dcshift 0.25 lowpass 5000 \
                     fade h "${attack}s" "${samples}s" "$((samples * 7 / 10))s" vol 0.45 ;;
                 # Round bass that holds its note and lets go just before the next.
-                bass) generate "$file" synth "${samples}s" triangle "$pitch" \
+                bass) generate "$tmp" synth "${samples}s" triangle "$pitch" \
                     fade h "${attack}s" "${samples}s" "$((samples / 3))s" vol 0.8 ;;
+                # Reedy sawtooth lead for the harder tracks, short enough to keep fast lines apart.
+                saw) generate "$tmp" synth "${samples}s" sawtooth "$pitch" gain -6 lowpass 3000 lowpass 3000 \
+                    fade h "${attack}s" "${samples}s" "$((samples * 6 / 10))s" vol 0.5 ;;
+                # Bell: the fundamental with a quarter-strength octave, ringing away over the note.
+                bell) generate "$tmp" synth "${samples}s" sine "$(hz "$pitch" 2)" synth sine mix "$(hz "$pitch")" \
+                    synth sine mix "$(hz "$pitch")" fade h "${attack}s" fade l 0 "${samples}s" "$((samples - attack))s" \
+                    vol 0.7 ;;
+                # Plucked string (harp, guitar); the string decays by itself and is cut to silence at the end.
+                pluck) generate "$tmp" synth "${samples}s" pluck "$pitch" gain -6 lowpass 5000 \
+                    fade h "${attack}s" "${samples}s" "$((samples / 4))s" vol 0.8 ;;
+                # Soft sine bass under the light tracks.
+                sub) generate "$tmp" synth "${samples}s" sine "$pitch" \
+                    fade h "$((attack * 4))s" "${samples}s" "$((samples / 2))s" vol 0.6 ;;
+                # Drums: a short hit padded with silence to the note's length.
+                drum)
+                    case $pitch in
+                        K) hit=7056 ;; # 160 ms
+                        S) hit=5292 ;; # 120 ms
+                        H | h) hit=1984 ;; # 45 ms
+                        *) echo "unknown drum $pitch" >&2 && exit 1 ;;
+                    esac
+                    ((hit > samples)) && hit=$samples
+                    case $pitch in
+                        K) generate "$tmp" synth "${hit}s" sine 150:45 fade h "${attack}s" \
+                            fade l 0 "${hit}s" "$((hit * 9 / 10))s" vol 0.9 pad 0 "$((samples - hit))s" ;;
+                        S) generate "$tmp" synth "${hit}s" whitenoise synth sine mix 185 gain -6 highpass 300 \
+                            lowpass 7000 fade h "${attack}s" fade l 0 "${hit}s" "$((hit - attack))s" vol 0.5 \
+                            pad 0 "$((samples - hit))s" ;;
+                        H) generate "$tmp" synth "${hit}s" whitenoise gain -6 highpass 7000 fade h "${attack}s" \
+                            fade l 0 "${hit}s" "$((hit - attack))s" vol 0.3 pad 0 "$((samples - hit))s" ;;
+                        h) generate "$tmp" synth "${hit}s" whitenoise gain -6 highpass 7000 fade h "${attack}s" \
+                            fade l 0 "${hit}s" "$((hit - attack))s" vol 0.15 pad 0 "$((samples - hit))s" ;;
+                    esac
+                    ;;
                 *) echo "unknown voice $voice" >&2 && exit 1 ;;
             esac
         fi
+        mv -f "$tmp" "$file"
     fi
     echo "$file"
 }
@@ -69,28 +130,275 @@ part() {
     echo "$steps"
 }
 
-# music NAME BPM 'LEAD' 'BASS'
-# Steps are eighth notes. Every note starts and ends at silence and the parts span the same whole
-# number of beats, so the file loops on the beat without a click.
-music() {
-    local name=$1 bpm=$2 lead=$3 bass=$4
-    if ((rate * 30 % bpm != 0)); then
-        echo "$name: $bpm BPM does not give whole-sample steps" >&2 && exit 1
+# Samples per step (an eighth note) at BPM.
+step_of() {
+    if ((rate * 30 % $1 != 0)); then
+        echo "$1 BPM does not give whole-sample steps" >&2 && exit 1
     fi
-    local step=$((rate * 30 / bpm)) lead_steps bass_steps
-    lead_steps=$(part lead "$lead" "$step" "$work/$name-lead.wav")
-    bass_steps=$(part bass "$bass" "$step" "$work/$name-bass.wav")
-    if ((lead_steps != bass_steps || lead_steps % 2 != 0)); then
-        echo "$name: lead has $lead_steps steps, bass $bass_steps; need equal whole beats" >&2 && exit 1
-    fi
-    sox -R -m "$work/$name-lead.wav" "$work/$name-bass.wav" -b 16 "$out/$name.wav" gain -n -6
+    echo $((rate * 30 / $1))
 }
 
-effect demo_jump 0.25 "square 330/990" "lowpass 7000"
+# mixdown FILE LEVEL INPUT...: the inputs sounding together, the peak normalised to LEVEL dB.
+mixdown() {
+    local file=$1 level=$2
+    shift 2
+    if (($# == 1)); then
+        sox -R "$1" -b 16 "$file" gain -n "$level"
+    else
+        sox -R -m "$@" -b 16 "$file" gain -n "$level"
+    fi
+}
+
+# tune NAME BPM LEVEL loop|once VOICE 'TOKENS' [VOICE 'TOKENS']...
+# Mixes the parts and normalises the peak to LEVEL dB. A loop needs every part to span the same whole
+# number of beats; since every note starts and ends at silence, the file then loops on the beat without
+# a click.
+tune() {
+    local name=$1 bpm=$2 level=$3 mode=$4
+    shift 4
+    local step files=() steps first="" i=0
+    step=$(step_of "$bpm")
+    while (($#)); do
+        files+=("$work/$name-$i-$1.wav")
+        steps=$(part "$1" "$2" "$step" "${files[-1]}")
+        shift 2
+        i=$((i + 1))
+        [[ -z $first ]] && first=$steps
+        if [[ $mode == loop ]] && ((steps != first)); then
+            echo "$name: part $i has $steps steps, the first $first; a loop needs equal parts" >&2 && exit 1
+        fi
+    done
+    if [[ $mode == loop ]] && ((first % 2 != 0)); then
+        echo "$name: $first steps is not a whole number of beats" >&2 && exit 1
+    fi
+    mixdown "$out/$name.wav" "$level" "${files[@]}"
+}
+
+# music NAME BPM 'LEAD' 'BASS': the plain two-part loop.
+music() {
+    tune "$1" "$2" -6 loop lead "$3" bass "$4"
+}
+
+# jingle NAME BPM VOICE 'TOKENS' [VOICE 'TOKENS']...: a short tune played once, peaking at -3 dB.
+jingle() {
+    local name=$1 bpm=$2
+    shift 2
+    tune "$name" "$bpm" -3 once "$@"
+}
+
+# layers NAME 'SOUND ARGS' ['SOUND ARGS']...: sounds (the arguments of `sound` after FILE) heard
+# together, normalised to -3 dB. A layer that starts later pads itself after its envelope.
+layers() {
+    local name=$1 files=() i=0 args
+    shift
+    for args in "$@"; do
+        files+=("$work/$name-layer$i.wav")
+        eval "sound \"\${files[-1]}\" $args"
+        i=$((i + 1))
+    done
+    mixdown "$out/$name.wav" -3 "${files[@]}"
+}
+
+# bars 'PATTERN' CHORD...: the pattern once per chord, with r, t, f and o replaced by the chord's root,
+# third, fifth and octave ("G2:B2:D3:G3"; unused fields may be empty).
+bars() {
+    local pattern=$1 chord r t f o bar result=""
+    shift
+    for chord in "$@"; do
+        IFS=: read -r r t f o <<<"$chord"
+        bar=${pattern//r/$r}
+        bar=${bar//t/$t}
+        bar=${bar//f/$f}
+        bar=${bar//o/$o}
+        result+="$bar "
+    done
+    echo "$result"
+}
+
+# repeat N 'TOKENS'
+repeat() {
+    local i result=""
+    for ((i = 0; i < $1; i++)); do result+="$2 "; done
+    echo "$result"
+}
+
+# Background jobs; a failure in one fails the script once all have finished.
+jobs_started=()
+spawn() {
+    "$@" &
+    jobs_started+=($!)
+}
+
+#------------------------------------------------------------------------------------------------------
+# Demo clips of the engine's own tests.
+
+spawn effect demo_jump 0.25 "square 330/990" "lowpass 7000"
 
 # C G Am F, twice; the last bar walks down to lead back into the first.
-music demo_music 120 \
+spawn music demo_music 120 \
     "E5 G5 C6*2 G5 E5 G5*2   D5 G5 B5*2 A5 G5 D5*2   C5 E5 A5*2 G5 E5 C5*2   A4 C5 F5*2 E5 D5 C5*2
      E5*2 G5*2 C6 D6 E6*2    D6 C6 B5 A5 G5*2 B5*2   C6*2 A5*2 E5 G5 A5*2    A5 G5 F5 E5 D5*2 -*2" \
     "C3 C4 C3 C4 C3 C4 G2 C3 G2 G3 G2 G3 G2 G3 D3 G2 A2 A3 A2 A3 A2 A3 E3 A2 F2 F3 F2 F3 F2 F3 C3 F2
      C3 C4 C3 C4 C3 C4 G2 C3 G2 G3 G2 G3 G2 G3 D3 G2 A2 A3 A2 A3 A2 A3 E3 A2 F2 F3 F2 F3 G2 G3 G2 -"
+
+#------------------------------------------------------------------------------------------------------
+# Music. Steps are eighth notes, eight to a bar.
+
+# Main menu: relaxed, G major, a plucked melody over a bouncing bass; half-time drums.
+# G Em C D G Em C-D G | C D Bm Em C D Am-D G
+bounce="r*2 f r o*2 f r"
+lobby_bass="$(bars "$bounce" G2::D3:G3 E2::B2:E3 C3::G3:C4 D3::A3:D4 G2::D3:G3 E2::B2:E3)
+    $(bars "r*2 f r" C3::G3: D3::A3:) $(bars "$bounce" G2::D3:G3)
+    $(bars "$bounce" C3::G3:C4 D3::A3:D4 B2::F#3:B3 E2::B2:E3 C3::G3:C4 D3::A3:D4)
+    $(bars "r*2 f r" A2::E3: D3::A3:) $(bars "$bounce" G2::D3:G3)"
+spawn tune lobby_bgm 105 -4 loop \
+    pluck "D5*2 B4 D5 G5*2 F#5 G5   E5*2 G5 B5 A5*2 G5 E5   C5*2 E5 G5 E5*2 D5 C5   D5*3 F#5 A5*2 -*2
+           B5*2 A5 G5 D5*2 G5 A5    B5*2 D6 B5 A5 G5 E5*2   E5 G5 C6*2 F#5 A5 D6*2  B5 A5 G5*5 -
+           E5*2 G5 E5 C6*2 B5 A5    F#5*2 A5 F#5 D6*2 C6 A5 B5*2 D6 B5 F#5*2 D5 F#5 G5*3 E5 B4*2 E5*2
+           C5 E5 G5 C6 E6*2 D6 C6   D6*2 C6 A5 F#5*2 A5 C6  C6*2 A5 E5 F#5 A5 D6 C6 B5*2 G5 D5 G5*3 -" \
+    bass "$lobby_bass" \
+    drum "$(repeat 16 "K - h - S - h h")"
+
+# A normal run with the Normal or Fox skin: bright and bouncy, F major, octave bass, busy drums.
+# F C Dm Bb F C Bb-C F | Bb C Am Dm Bb C Gm-C F
+octaves="r o r o r o r o"
+ingame_1_bass="$(bars "$octaves" F2:::F3 C3:::C4 D3:::D4 Bb2:::Bb3 F2:::F3 C3:::C4)
+    $(bars "r o r o" Bb2:::Bb3 C3:::C4) $(bars "$octaves" F2:::F3)
+    $(bars "$octaves" Bb2:::Bb3 C3:::C4 A2:::A3 D3:::D4 Bb2:::Bb3 C3:::C4)
+    $(bars "r o r o" G2:::G3 C3:::C4) $(bars "$octaves" F2:::F3)"
+spawn tune ingame_1_bgm 150 -4 loop \
+    lead "C5 F5 A5 F5 C6*2 A5 F5    G5*2 E5 C5 E5 G5 C6*2    A5*2 F5 D5 F5 A5 D6*2    D6 C6 Bb5 A5 G5*2 F5 G5
+          A5*2 C6 A5 F5*2 A5 C6     E6*2 D6 C6 G5*2 E5 G5    F5 Bb5 D6 Bb5 E5 G5 C6 E6 F6*3 C6 A5*2 -*2
+          D6*2 Bb5 F5 D6 F6 D6 Bb5  C6*2 G5 E5 C6 E6 C6 G5   A5*2 E5 C5 A5 C6 E6 C6   D6*3 C6 A5*2 F5 A5
+          Bb5*2 D6 F6*2 E6 D6 Bb5   C6*2 E6 G6*2 E6 C6 G5    Bb5 G5 D5 G5 E5 G5 Bb5 C6 A5 G5 F5*5 -" \
+    bass "$ingame_1_bass" \
+    drum "$(repeat 16 "K h S h K h S h")"
+
+# A normal run with the Dino or Tiger skin: adventurous, A minor, reedy lead, syncopated bass and kick.
+# Am F G Em Am F G E | Dm Am F G Dm Am F-G Am
+offbeat="r*2 - r - r o f"
+ingame_2_bass="$(bars "$offbeat" A2::E3:A3 F2::C3:F3 G2::D3:G3 E2::B2:E3 A2::E3:A3 F2::C3:F3 G2::D3:G3)
+    $(bars "$offbeat" E2::B2:E3 D2::A2:D3 A2::E3:A3 F2::C3:F3 G2::D3:G3 D2::A2:D3 A2::E3:A3)
+    $(bars "r*2 - r" F2::C3: G2::D3:) $(bars "$offbeat" A2::E3:A3)"
+spawn tune ingame_2_bgm 140 -4 loop \
+    saw "A4*2 C5 E5 A5*2 G5 E5      F5*2 A5 F5 C5*2 A4 C5      D5*2 G5 B5 D6*2 B5 G5     E5*3 G5 B5*2 -*2
+         A5 - A5 C6 B5 A5 E5*2      F5 - F5 A5 G5 F5 C5*2      D5 G5 B5 D6 C6 B5 G5 B5   G#5*2 E5 B4 G#5*2 B5*2
+         F5*2 A5 D6 C6 A5 F5 A5     E5*2 A5 C6 B5 A5 E5 C5     A5*2 C6 F6 E6 C6 A5 C6    B5*2 D6 G6*2 F6 D6 B5
+         D6 - D6 F6 E6 D6 A5*2      C6 - C6 E6 D6 C6 A5*2      A5 C6 F6 C6 B5 D6 G6 D6   E6*2 C6 B5 A5*3 -" \
+    bass "$ingame_2_bass" \
+    drum "$(repeat 16 "K - S K K - S -")" \
+    drum "$(repeat 16 "h h H h h h H h")"
+
+# The power mode: fast and driving, E minor, four on the floor under racing arpeggios.
+# Em C G D Em C G D | Am Em C B Am Em C B
+pulse="r r r o r r o r"
+dash_bass="$(bars "$pulse" E2:::E3 C3:::C4 G2:::G3 D3:::D4 E2:::E3 C3:::C4 G2:::G3 D3:::D4)
+    $(bars "$pulse" A2:::A3 E2:::E3 C3:::C4 B2:::B3 A2:::A3 E2:::E3 C3:::C4 B2:::B3)"
+dash_snare="$(repeat 7 "- - S - - - S -") - - S - S S S S"
+spawn tune dash_bgm 180 -4 loop \
+    saw "E5 G5 B5 E6 B5 G5 E5 G5     E5 G5 C6 E6 C6 G5 E5 G5    D5 G5 B5 D6 B5 G5 D5 G5   F#5 A5 D6 F#6 D6 A5 F#5 A5
+         B5*2 E6 B5 G6*2 F#6 E6      E6*2 C6 G5 E6*2 D6 C6      D6*2 B5 G5 D6*2 E6 D6     F#6*3 E6 D6*2 A5*2
+         A5 C6 E6 A6 E6 C6 A5 C6     G5 B5 E6 G6 E6 B5 G5 B5    C6*2 E6 G6 E6*2 C6 E6     D#6*2 F#6 B6 A6 F#6 D#6 B5
+         E6*2 A5 C6 E6*2 A6 G6       G6*2 E6 B5 G6*2 F#6 E6     E6 D6 C6 G5 C6 D6 E6 G6   F#6*2 D#6 B5 F#5*2 D#5*2" \
+    bass "$dash_bass" \
+    drum "$(repeat 16 "K - K - K - K -")" \
+    drum "$dash_snare $dash_snare" \
+    drum "$(repeat 16 "h H h H h H h H")"
+
+# The Mirn mode and the daily bonus run: light and magical, D major, bells over harp arpeggios.
+# D Bm G A D F#m G Em G A Bm A
+mirn_harp="$(bars "r t f o f t r t" D4:F#4:A4:D5 B3:D4:F#4:B4 G3:B3:D4:G4 A3:C#4:E4:A4)
+    $(bars "r t f o f t r t" D4:F#4:A4:D5 F#3:A3:C#4:F#4 G3:B3:D4:G4 E3:G3:B3:E4)
+    $(bars "r t f o f t r t" G3:B3:D4:G4 A3:C#4:E4:A4 B3:D4:F#4:B4 A3:C#4:E4:A4)"
+mirn_bass="$(bars "r*4 f*4" D3::A3 B2::F#3 G2::D3 A2::E3 D3::A3 F#2::C#3 G2::D3 E2::B2)
+    $(bars "r*4 f*4" G2::D3 A2::E3 B2::F#3 A2::E3)"
+spawn tune mirn_bgm 126 -4 loop \
+    bell "F#5*2 A5 D6 A5*2 F#5 A5    B5*2 D6 F#6 D6*2 B5 D6     G5*2 B5 D6 G6*2 F#6 E6    C#6*2 E6 A6 E6*3 -
+          A6*2 F#6 D6 A5*2 D6 F#6    A6*2 F#6 C#6 A5*2 C#6 F#6  G6*2 D6 B5 G5*2 B5 D6     E6*2 G6 B6 G6*2 E6 B5
+          D6*2 B5 G5 B5 D6 G6*2      E6*2 C#6 A5 C#6 E6 A6*2    F#6*2 D6 B5 D6 F#6 B6*2   A6*2 E6 C#6 A5*3 -" \
+    pluck "$mirn_harp" \
+    sub "$mirn_bass" \
+    drum "$(repeat 12 "- h - h - h - h")"
+
+# The death is confirmed: a short wistful sting, played once (F, F minor, home to C).
+spawn tune gameover_bgm 90 -4 once \
+    bell "C6*2 A5 F5 A5*2 G5 F5   Ab5*2 F5 C5 Ab5*2 G5 F5   E5*8" \
+    pluck "F4*4 A4*4               F4*4 Ab4*4                 C4 E4 G4 C5*5" \
+    bass "F2*8                     F2*8                       C3*8"
+
+#------------------------------------------------------------------------------------------------------
+# Effects.
+
+# Screens
+spawn effect ui_btn_common 0.06 "triangle 1500:900" "lowpass 6000"
+spawn effect continue_count 0.12 "square 1046.5" "lowpass 2500 fade l 0 0.12 0.11"
+spawn effect turn 0.16 "whitenoise" "sinc 2000-8000 fade h 0.07"
+spawn jingle open_bonus 900 bell "C6 D6 E6 G6 A6 C7 D7 E7 G7*10"
+spawn layers buy \
+    "0.4 'square 1046.5' 'lowpass 5000 fade l 0 0.4 0.38'" \
+    "0.35 'square 1568' 'lowpass 6000 fade l 0 0.35 0.33' 'pad 0.06'" \
+    "0.3 whitenoise 'highpass 6000 fade l 0 0.3 0.28' 'pad 0.06 vol 0.5'"
+spawn layers shield_on \
+    "0.5 'sine 300/1200' 'synth 0.5 sine mix 600/2400 tremolo 24 50'"
+spawn layers shield_off \
+    "0.45 'sine 1200:260' 'tremolo 24 50'" \
+    "0.25 whitenoise 'highpass 2500 fade l 0 0.25 0.24' 'vol 0.6'"
+spawn layers dash_change \
+    "0.6 pinknoise 'bandpass 1800 1.5k fade h 0.25'" \
+    "0.6 'sawtooth 150/900' 'lowpass 1800' 'vol 0.5'"
+
+# The run
+spawn jingle gamestart 300 lead "C5 E5 G5 C6*6" bass "C3*3 G3*6"
+spawn effect jump 0.24 "triangle 220/880" "tremolo 22 45 lowpass 6000"
+spawn layers mirn_double_jump \
+    "0.11 'sine 500/1300'" \
+    "0.13 'sine 700/1800' '' 'pad 0.08'"
+spawn jingle getcoin 600 lead "B5 E6*5"
+spawn jingle getmirn 600 bell "E6 G#6 B6 E7*6"
+spawn layers getobject \
+    "0.5 'sine 300/1500' 'tremolo 18 60'" \
+    "0.5 'sine 1046.5' 'synth sine mix 1568 fade l 0 0.5 0.45' 'pad 0.25 vol 0.7'"
+spawn layers mirn_box_open \
+    "0.06 'sine 180/700'" \
+    "0.4 'sine 1568' 'synth sine mix 3136 fade l 0 0.4 0.38' 'pad 0.05 vol 0.6'" \
+    "0.35 'sine 2349.3' 'synth sine mix 4698.6 fade l 0 0.35 0.33' 'pad 0.12 vol 0.6'"
+spawn layers hit_ground \
+    "0.3 'sine 200:55' 'fade q 0 0.3 0.26'" \
+    "0.16 'triangle 330:120' 'fade l 0 0.16 0.15' 'vol 0.7'" \
+    "0.1 brownnoise 'lowpass 1200 fade l 0 0.1 0.09'"
+spawn layers hit_sky \
+    "0.22 'triangle 620:240' 'fade q 0 0.22 0.2'" \
+    "0.06 whitenoise 'bandpass 2500 2k' 'vol 0.4'" \
+    "0.25 'sine 1350' 'fade l 0 0.25 0.24' 'vol 0.4'"
+spawn effect fail 0.9 "square 900:120" "lowpass 2400 tremolo 7 35"
+spawn jingle resurrection 900 pluck "C4 E4 G4 C5 E5 G5 C6 E6 G6 C7*12"
+spawn layers dash_dino \
+    "0.7 'sawtooth 70/220' 'overdrive 8 gain -6 lowpass 1400'" \
+    "0.7 brownnoise 'lowpass 600 fade h 0.2'"
+spawn layers dash_fox \
+    "0.18 'square 700/2100' 'lowpass 5000'" \
+    "0.5 whitenoise 'sinc 1500-7000 fade h 0.15' 'pad 0.05'"
+spawn layers dash_tiger \
+    "0.75 'sawtooth 160:95' 'synth sine amod 26 0 75 overdrive 12 gain -6 lowpass 1800'" \
+    "0.75 brownnoise 'lowpass 900 synth sine amod 26 0 75'"
+
+# The main menu's rolling: brown noise pulsing 16 times a second for exactly one second. The pulse is
+# silent at both ends, so the loop joins without a click.
+spawn generate "$out/roll.wav" synth 44100s brownnoise highpass 60 lowpass 900 synth sine amod 16 0 75 gain -n -3
+
+# Result screen
+spawn jingle result_bestscore 300 \
+    lead "G5 G5 G5 C6*3 G5 C6 E6*8" \
+    bass "C3*3 E3*3 G3*2 C4*8" \
+    drum "K K K K*3 K K K*8"
+spawn tune result_bestscore_loop 150 -3 loop \
+    bell "C6 E6 G6 C7 G6 E6 C6 E6   A5 C6 E6 A6 E6 C6 A5 C6   F5 A5 C6 F6 C6 A5 F5 A5   G5 B5 D6 G6 F6 D6 B5 D6" \
+    sub "$(bars "r*4 f*4" C3::G3 A2::E3 F2::C3 G2::D3)" \
+    drum "$(repeat 4 "- h - h - h - h")"
+spawn jingle result_gameover 210 lead "G5 E5 D5 C5*3 G4*2 C5*6" bass "C3*3 F2*3 G2*2 C3*6"
+
+status=0
+for job in "${jobs_started[@]}"; do
+    wait "$job" || status=1
+done
+exit "$status"

@@ -1,21 +1,115 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "game/EnumExpression.h"
+#include "game/OrderedTable.h"
+#include "game/PlayIntegrity.h"
+#include "game/SafeValues.h"
+#include "platform/DateTime.h"
 #include "platform/Instance.h"
+#include "resources/SoundPlayer.h"
+
+namespace engine {
+class Camera;
+}
 
 namespace pimoly {
 
-// The application controller: owns the player's progress in memory and the application status.
+class MainSceneEffect;
+class PlayerController;
+
+// The application controller: the application status machine, the player's progress in memory, and
+// the operations the screens call to start, continue, restart and leave runs.
 class GameController : public engine::Component {
   public:
+    using GameStatus = GameControllerEnums::GameStatus;
+    using PlayerSkinType = EnumExpression::PlayerSkinType;
+    using LanguageType = EnumExpression::LanguageType;
+
+    static constexpr double REGENTIME_SECONDS = 14400.0;
+
     static GameController* instance() { return engine::RegisteredOrNamed(s_instance, "GameController"); }
 
-    void Awake() override { s_instance = this; }
+    const engine::MessageTable& Messages() const override;
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnApplicationQuit() override;
 
-    // Settings switches (persisted by the save record).
+    // Status.
+    void SetStatus(GameStatus newStatus, bool ignoreUIset);
+    GameStatus GetStatus() const { return currentStatus; }
+
+    // Coins and records.
+    void AddMyCoin(int32_t addValue);
+    void SetMyCoin(int32_t newValue) { m_myCoin = SafeInt(newValue); }
+    int32_t GetMyCoin() const { return m_myCoin.GetValue(); }
+    bool CheckRecordBestScore();
+    bool PurchaseSkin(PlayerSkinType type);
+    int GetPurchaseSkinCount() const;
+    void SetEquipShield(bool isEquip);
+    void OnOffBubble(bool isOn);
+    double bestScore() const { return m_bestScore.GetValue(); }
+    void SetBestScore(double value) { m_bestScore = SafeDouble(value); }
+    int32_t bestblockIndex() const { return m_bestblockIndex.GetValue(); }
+    void SetBestblockIndex(int32_t value) { m_bestblockIndex = SafeInt(value); }
+
+    // Runs and screens.
+    void StartGame();
+    void OneMore();
+    void Restart();
+    void GoHome();
+    void GoDailyBonus();
+    void Reset();
+    void SetSkin(PlayerSkinType type);
+    bool CheckDailyBonusTime();
+    void CheckPlayData();
+    void CheckSystemInfo();
+    void SetResolution();
+    void InitGameData();
+
+    // Screen helpers.
+    engine::Rect RectTransformToScreenSpace(const engine::GameObject& rectTransform) const;
+    void SetPositionByResolution(const engine::GameObject& rectTransform);
+    engine::Vector2 WorldToViewportPoint(engine::Vector3 worldPos) const;
+
+    // Fields, in declaration order.
+    SoundPlayer::BGM mBgmType = SoundPlayer::BGM::INGAME_1_BGM;
+    LanguageType myLanguageType = LanguageType::EN;
+    engine::Ref<MainSceneEffect> mainSceneEffect;
+    GameStatus currentStatus = GameStatus::Main;
+    PlayerSkinType curSkinType = PlayerSkinType::Normal;
+    SafeInt m_myCoin;
     bool isBGMSound = true;
     bool isEffectSound = true;
+    SafeDouble m_bestScore;
+    SafeInt m_bestblockIndex;
+    engine::DateTime lastBonusPlayTime = engine::DateTime::MinValue();
+    std::optional<OrderedTable<bool>> purchaseInfo;
+    std::optional<OrderedTable<int32_t>> rewardInfo;
+    bool BonusFirstPlay = false;
+    engine::Ref<PlayerController> m_Player;
+    engine::Ref<engine::Camera> mainCamera;
+    bool isEquipShield = false;
+    bool isPlayedMirnIngame = false;
+    bool isRestart = false;
+    int32_t retryCnt = 1;
+    bool inputEable = true;
+    bool isNewRecord = false;
+    PlayIntegrity playIntegrity;
+    bool closeAdPopup = false;
 
   private:
+    int32_t curMyCoin() const { return m_myCoin.GetValue(); }
+    void EnterMain();
+    void EnterIngame();
+    void EnterDailyBonus();
+    void EnterResult();
+    PlayerController* player() const;
+
     static inline engine::Ref<GameController> s_instance;
 };
 

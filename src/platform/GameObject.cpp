@@ -81,6 +81,14 @@ int GameObject::siblingIndex() const {
     return it == list.end() ? -1 : static_cast<int>(it - list.begin());
 }
 
+void GameObject::SetAsLastSibling() {
+    auto& list = parent_ ? parent_->children_ : world_->roots_;
+    auto it = std::find(list.begin(), list.end(), this);
+    if (it == list.end()) return;
+    list.erase(it);
+    list.push_back(this);
+}
+
 GameObject* GameObject::root() {
     GameObject* r = this;
     while (r->parent_) r = r->parent_;

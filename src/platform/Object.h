@@ -147,6 +147,8 @@ class GameObject {
     int childCount() const { return static_cast<int>(children_.size()); }
     GameObject* GetChild(int index) const;
     int siblingIndex() const;
+    // Moves this object to the end of its parent's children (drawn in front of its siblings).
+    void SetAsLastSibling();
     GameObject* root();
     // Finds a descendant by a path of child names ("grp_button/btn_coin/txt_coin"); inactive ones too.
     GameObject* Find(std::string_view childPath) const;

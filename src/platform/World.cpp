@@ -83,14 +83,18 @@ void World::RegisterComponent(Component* component) {
 }
 
 void World::Awaken(Component* c) {
-    if (c->awoken_ || c->destroying_) return;
+    // A copy that destroyed its object in an earlier Awake of the same batch never wakes.
+    if (c->awoken_ || c->destroying_ || c->gameObject_->destroying_) return;
     c->awoken_ = true;
     c->Awake();
 }
 
 void World::ActivateComponent(Component* c) {
     Awaken(c);
-    if (c->destroying_ || !c->enabled_ || c->onEnableCalled_ || !c->gameObject().activeInHierarchy()) return;
+    if (c->destroying_ || c->gameObject_->destroying_ || !c->enabled_ || c->onEnableCalled_ ||
+        !c->gameObject().activeInHierarchy()) {
+        return;
+    }
     c->onEnableCalled_ = true;
     c->OnEnable();
     if (!c->started_) pendingStart_.push_back(c);

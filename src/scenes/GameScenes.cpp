@@ -1,16 +1,23 @@
 #include "scenes/GameScenes.h"
 
 #include "platform/app/Application.h"
+#include "scenes/GameAutomation.h"
+#include "scenes/GameScene.h"
 #include "scenes/demo/DemoScene.h"
 
 namespace scenes {
 
 void RegisterGameScenes(engine::Application& app) {
-    app.world().scenes().Register(std::string(kDemoSceneName), BuildDemoScene);
+    auto& registry = app.world().scenes();
+    registry.Register(std::string(kSplashSceneName), BuildSplashScene);
+    registry.Register(std::string(kGameSceneName), BuildGameScene);
+    registry.Register(std::string(kDailyBonusSceneName), BuildDailyBonusScene);
+    registry.Register(std::string(kDemoSceneName), BuildDemoScene);
+    RegisterGameAutomation(app);
 }
 
 std::string StartSceneName() {
-    return std::string(kDemoSceneName);
+    return std::string(kSplashSceneName);
 }
 
 }  // namespace scenes

@@ -24,8 +24,8 @@ ProcessResult RunExe(const std::string& arguments, const std::string& script) {
     std::filesystem::create_directories(dir);
     const auto scriptPath = dir / "script.txt";
     std::ofstream(scriptPath) << script;
-    const std::string cmd = std::string(PIMOLY_EXE) + " --headless " + scriptPath.string() + " --data-dir " +
-                            (dir / "data").string() + " " + arguments + " 2>&1";
+    const std::string cmd = std::string(PIMOLY_EXE) + " --headless " + scriptPath.string() +
+                            " --scene demo --data-dir " + (dir / "data").string() + " " + arguments + " 2>&1";
     ProcessResult result{0, {}};
     FILE* pipe = popen(cmd.c_str(), "r");
     std::array<char, 4096> buffer{};
@@ -42,8 +42,12 @@ TEST(AutomationExe, DumpReportsTheEngineKeysInOrder) {
     const auto dump = nlohmann::ordered_json::parse(r.out);
     std::vector<std::string> keys;
     for (const auto& item : dump.items()) keys.push_back(item.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"frame", "time", "realTime", "timeScale", "scene", "sounds",
-                                              "music"}));
+    // Every key in the documented order; the game's keys read null in a scene without the game.
+    EXPECT_EQ(keys, (std::vector<std::string>{"frame", "time", "realTime", "timeScale", "scene", "status",
+                                              "ingameState", "score", "bestScore", "bestBlock", "coins",
+                                              "retryCnt", "shield", "skin", "owned", "sounds", "music",
+                                              "analytics", "reports"}));
+    EXPECT_TRUE(dump["status"].is_null());
     EXPECT_EQ(dump["frame"], 30);
     EXPECT_NEAR(dump["realTime"].get<double>(), 0.5, 1e-9);
     EXPECT_EQ(dump["scene"], "demo");
@@ -84,7 +88,7 @@ TEST(AutomationExe, SameSeedAndScriptGiveTheSameRun) {
 }
 
 TEST(Automation, TapAndSpaceMakeTheDemoJumpAndSoundIsRecorded) {
-    testsupport::HeadlessGame game;
+    testsupport::HeadlessGame game({}, "demo");
     ASSERT_TRUE(game.ok()) << game.error();
     ASSERT_TRUE(game.Run("frames 5"));
     game.Dump();  // drop the sounds so far
@@ -99,7 +103,7 @@ TEST(Automation, TapAndSpaceMakeTheDemoJumpAndSoundIsRecorded) {
 }
 
 TEST(Automation, ClockCommandsSetAndAdvanceTheWallClock) {
-    testsupport::HeadlessGame game;
+    testsupport::HeadlessGame game({}, "demo");
     ASSERT_TRUE(game.ok());
     ASSERT_TRUE(game.Run("clock 2026-12-31T23:59:30"));
     ASSERT_TRUE(game.Run("seconds 10"));
@@ -109,7 +113,7 @@ TEST(Automation, ClockCommandsSetAndAdvanceTheWallClock) {
 }
 
 TEST(Automation, ObjectAndTreeDescribeTheScene) {
-    testsupport::HeadlessGame game;
+    testsupport::HeadlessGame game({}, "demo");
     ASSERT_TRUE(game.ok());
     ASSERT_TRUE(game.Run("object ground/block_0"));
     const auto block = nlohmann::json::parse(game.TakeOutput());
@@ -123,9 +127,10 @@ TEST(Automation, ObjectAndTreeDescribeTheScene) {
 }
 
 TEST(Automation, ScreenshotWritesAPngOfTheFrame) {
-    testsupport::HeadlessGame game;
+    testsupport::HeadlessGame game({}, "demo");
     ASSERT_TRUE(game.ok());
-    const auto path = std::filesystem::temp_directory_path() / "pimoly-automation-shot.png";
+    const auto path =
+        std::filesystem::temp_directory_path() / ("pimoly-shot-" + std::to_string(::getpid()) + ".png");
     std::filesystem::remove(path);
     ASSERT_TRUE(game.Run("frames 2"));
     ASSERT_TRUE(game.Run("screenshot " + path.string())) << game.lastError();
@@ -143,9 +148,10 @@ TEST(Automation, MissingSpritesDrawAVisiblePlaceholderAndNothingCrashes) {
     std::filesystem::create_directories(empty);
     engine::Paths::SetAssetRoot(empty.string());
     {
-        testsupport::HeadlessGame game;
+        testsupport::HeadlessGame game({}, "demo");
         ASSERT_TRUE(game.ok());
-        const auto path = std::filesystem::temp_directory_path() / "pimoly-placeholder.png";
+        const auto path = std::filesystem::temp_directory_path() /
+                          ("pimoly-placeholder-" + std::to_string(::getpid()) + ".png");
         ASSERT_TRUE(game.Run("frames 3"));
         ASSERT_TRUE(game.Run("screenshot " + path.string())) << game.lastError();
         SDL_Surface* shot = IMG_Load(path.string().c_str());

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/app/Application.h"
@@ -19,8 +21,10 @@ class HeadlessGame {
     explicit HeadlessGame(engine::AppOptions options = {}, std::string scene = {}) {
         options.headless = true;
         if (options.dataDir.empty()) {
+            // Tests run in parallel processes: the folder is unique per process and per game.
+            static int counter = 0;
             dataDir_ = std::filesystem::temp_directory_path() /
-                       ("pimoly-test-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+                       ("pimoly-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
             std::filesystem::remove_all(dataDir_);
             std::filesystem::create_directories(dataDir_);
             options.dataDir = dataDir_.string();

@@ -1,0 +1,425 @@
+#include "game/GameController.h"
+
+#include <cmath>
+
+#include "game/GameData.h"
+#include "game/IngameManager.h"
+#include "game/SceneLoadManager.h"
+#include "persistence/SaveLoad.h"
+#include "platform/Device.h"
+#include "platform/Services.h"
+#include "platform/render/Camera.h"
+#include "resources/LocaleManager.h"
+#include "resources/SoundManager.h"
+#include "runner/PlayerController.h"
+#include "services/AchivementManager.h"
+#include "services/AdMobManager.h"
+#include "services/FirebaseManager.h"
+#include "ui/UIController.h"
+#include "world/MainSceneEffect.h"
+#include "world/MapController.h"
+
+namespace pimoly {
+
+using Sound = SoundPlayer::Sound;
+using BGM = SoundPlayer::BGM;
+using Player_State = EnumExpression::Player_State;
+using Player_AniState = EnumExpression::Player_AniState;
+using MapInitMode = EnumExpression::MapInitMode;
+
+namespace {
+SoundManager* Sounds() {
+    return SoundManager::instance();
+}
+}  // namespace
+
+const engine::MessageTable& GameController::Messages() const {
+    static const engine::MessageTable table = engine::MessageTable::For<GameController>({
+        {"StartGame", &GameController::StartGame},
+        {"Restart", &GameController::Restart},
+        {"GoHome", &GameController::GoHome},
+    });
+    return table;
+}
+
+PlayerController* GameController::player() const {
+    return m_Player.get();
+}
+
+void GameController::Awake() {
+    s_instance = this;
+    // 1. Frame rate.
+    world().screen().SetTargetFrameRate(60);
+    // 2. Platform services.
+    if (auto* ads = AdMobManager::instance()) ads->Initialize();
+    if (auto* analytics = FirebaseManager::instance()) analytics->Initialize();
+    if (auto* services = AchivementManager::instance())
+        services->Initialize(AchivementManagerEnums::NextProcessType::None);
+    // 3.
+    inputEable = false;
+    // 4. The save file, or the first-start defaults.
+    if (!SaveLoad::Load()) InitGameData();
+    // 5-7.
+    CheckSystemInfo();
+    CheckPlayData();
+    SetResolution();
+}
+
+void GameController::InitGameData() {
+    m_myCoin = SafeInt(0);
+    isBGMSound = true;
+    isEffectSound = true;
+    curSkinType = PlayerSkinType::Normal;
+    m_bestScore = SafeDouble(0.0);
+    lastBonusPlayTime = world().clock().Now().AddDays(-1.0);
+    m_bestblockIndex = SafeInt(0);
+    OrderedTable<bool> owned;
+    owned.Set("normal", true);
+    owned.Set("dino", false);
+    owned.Set("fox", false);
+    owned.Set("tiger", false);
+    purchaseInfo = std::move(owned);
+    if (!rewardInfo) rewardInfo = OrderedTable<int32_t>();
+    BonusFirstPlay = true;
+}
+
+void GameController::CheckSystemInfo() {
+    const std::string tag =
+        engine::Services::device() ? engine::Services::device()->PreferredLanguage() : "en";
+    auto starts = [&](std::string_view prefix) { return tag.rfind(prefix, 0) == 0; };
+    if (starts("ja")) {
+        myLanguageType = LanguageType::JA;
+    } else if (starts("ko")) {
+        myLanguageType = LanguageType::KO;
+    } else if (starts("zh") &&
+               (tag.find("TW") != std::string::npos || tag.find("HK") != std::string::npos ||
+                tag.find("MO") != std::string::npos || tag.find("Hant") != std::string::npos)) {
+        myLanguageType = LanguageType::CHT;
+    } else {
+        // Simplified Chinese and every other language read English.
+        myLanguageType = LanguageType::EN;
+    }
+    if (auto* locale = LocaleManager::instance()) locale->LoadData(myLanguageType);
+}
+
+void GameController::CheckPlayData() {
+    SaveData& record = SaveLoad::data();
+    const int64_t now = world().clock().Now().ToFileTimeUtc();
+    if (record.lastPlay == 0) {
+        record.continueDay = 0;  // first start
+        return;
+    }
+    // Both instants as file times (UTC ticks), so a change of time zone does not count as days.
+    const double days = static_cast<double>(now - record.lastPlay) / (10'000'000.0 * 86400.0);
+    if (std::trunc(days) < 2.0) {
+        record.continueDay += 1;
+        if (record.continueDay >= 10) {
+            if (auto* services = AchivementManager::instance()) {
+                services->ReportProgressAchivement(EnumExpression::AchivementType::pimoly_mania, 100.0);
+            }
+        }
+    } else {
+        record.continueDay = 0;
+    }
+}
+
+void GameController::SetResolution() {
+    engine::Screen& screen = world().screen();
+    const int width = screen.windowWidth() * 640 / screen.windowHeight();
+    screen.SetResolution(width, 640);
+    screen.SetFullScreen(true);
+}
+
+void GameController::Start() {
+    SetStatus(GameStatus::Logo, false);
+    retryCnt = 1;
+}
+
+void GameController::Update() {
+    if (currentStatus == GameStatus::Logo || currentStatus == GameStatus::Result ||
+        currentStatus == GameStatus::Shop) {
+        return;
+    }
+    const auto& input = world().input();
+    const bool pressed = input.GetMouseButtonDown(0) || input.GetKeyDown(engine::Key::Space);
+    if (pressed && !input.IsPointerOverUi()) {
+        if (auto* p = player()) p->gameObject().SendMessage("OnTouchEvent");
+    }
+}
+
+void GameController::OnApplicationQuit() {
+    SaveLoad::Save(false);
+}
+
+void GameController::SetStatus(GameStatus newStatus, bool ignoreUIset) {
+    if (auto* ads = AdMobManager::instance()) ads->RequestRewardBasedVideo();
+    switch (newStatus) {
+        case GameStatus::Main:
+            EnterMain();
+            break;
+        case GameStatus::Ingame:
+            EnterIngame();
+            break;
+        case GameStatus::DailyBonus:
+            EnterDailyBonus();
+            break;
+        case GameStatus::Result:
+            EnterResult();
+            break;
+        default:
+            break;
+    }
+    if (!ignoreUIset) {
+        if (auto* ui = UIController::instance()) ui->SetActiveByStatus(newStatus);
+    }
+    currentStatus = newStatus;
+}
+
+void GameController::EnterMain() {
+    if (auto* ui = UIController::instance())
+        ui->SetAnimationTrigger(UIControllerEnums::MainAnimationType::MainDefault);
+    isNewRecord = false;
+    if (isEquipShield) OnOffBubble(true);
+    if (auto* effect = mainSceneEffect.get()) {
+        if (effect->gameObject().activeSelf()) {
+            effect->Initialize();
+        } else {
+            effect->gameObject().SetActive(true);
+        }
+    }
+    if (auto* data = GameData::instance()) data->moveXspeed = 5.0f;
+    SetSkin(curSkinType);
+    if (auto* map = MapController::instance()) map->Initialize(MapInitMode::main);
+    if (auto* p = player()) {
+        if (!p->gameObject().activeSelf()) p->gameObject().SetActive(true);
+        p->SetPosition(p->gameObject().localPosition().x, -1.872f);
+        p->SetLandYPosition(-1.872f);
+        p->SetStatus(Player_State::WALK);
+        p->SetAniStatus(Player_AniState::WALK, true);
+        p->SetMirnMode(false);
+    }
+    isRestart = false;
+    retryCnt = 1;
+    if (auto* s = Sounds()) {
+        s->PlayBGMSound(BGM::LOBBY_BGM, true);
+        s->PlaySound(Sound::ROLL, true);
+    }
+}
+
+void GameController::EnterIngame() {
+    playIntegrity.Reset();
+    if (auto* ui = UIController::instance()) ui->SetActiveByType(UIControllerEnums::UIType::UI_Ingame);
+    if (auto* s = Sounds()) {
+        s->PlaySound(Sound::GAMESTART);
+        s->PlayBGMSound(mBgmType, true);
+    }
+    isPlayedMirnIngame = false;
+    if (auto* p = player()) {
+        p->SetJumpMaxYPosition(-1.0f);
+        p->SetLandYPosition(-2.14f);
+    }
+    if (auto* run = IngameManager::instance()) {
+        run->difficultyLevel = 1;
+        run->spiderRateBonus = 0;
+        run->SetPause(false);
+        run->isNewRecord = false;
+    }
+    retryCnt = 1;
+    if (auto* map = MapController::instance()) map->Initialize(MapInitMode::ingame_normal);
+    if (auto* run = IngameManager::instance()) run->SetStatus(EnumExpression::IngameStateType::Ingame_normal);
+}
+
+void GameController::EnterDailyBonus() {
+    BonusFirstPlay = false;
+    lastBonusPlayTime = world().clock().Now();
+    if (auto* effect = mainSceneEffect.get()) effect->gameObject().SetActive(false);
+    if (auto* map = MapController::instance()) map->Initialize(MapInitMode::mirnBonus);
+    if (auto* p = player()) {
+        p->SetPosition(p->gameObject().localPosition().x, -2.13f);
+        p->SetJumpMaxYPosition(-0.1f);
+        p->SetLandYPosition(-2.14f);
+        p->SetMirnMode(true);
+        p->SetStatus(Player_State::WALK);
+    }
+    if (auto* analytics = FirebaseManager::instance()) {
+        analytics->AnalyticsAddEvent(FirebaseManager::SceneViewType::DAILY_MIRN,
+                                     FirebaseManager::EventType::none);
+    }
+    if (auto* loader = SceneLoadManager::instance()) {
+        loader->LoadSceneAsync("dailyBonus", [] {
+            if (auto* ui = UIController::instance())
+                ui->SetFadeInOut(UIControllerEnums::FadeType::FadeOut, nullptr, true);
+        });
+    }
+}
+
+void GameController::EnterResult() {
+    isNewRecord = CheckRecordBestScore();
+    SetEquipShield(false);
+}
+
+void GameController::AddMyCoin(int32_t addValue) {
+    m_myCoin = SafeInt(curMyCoin() + addValue);
+    if (curMyCoin() >= 1000) {
+        if (auto* services = AchivementManager::instance()) {
+            services->ReportProgressAchivement(EnumExpression::AchivementType::rich_rich, 100.0);
+        }
+    }
+}
+
+bool GameController::CheckRecordBestScore() {
+    auto* run = IngameManager::instance();
+    const double score = run ? run->GetCurrentScore() : 0.0;
+    if (std::trunc(bestScore()) >= std::trunc(score)) return false;
+    SetBestblockIndex(run ? run->deadBlockID() : 0);
+    SetBestScore(score);
+    return true;
+}
+
+bool GameController::PurchaseSkin(PlayerSkinType type) {
+    auto* data = GameData::instance();
+    const int32_t price = data ? data->purchaseValue : 1500;
+    if (curMyCoin() < price) return false;
+    if (auto* analytics = FirebaseManager::instance()) {
+        using E = FirebaseManager::EventType;
+        const auto shop = FirebaseManager::SceneViewType::SHOP;
+        if (type == PlayerSkinType::Tiger) analytics->AnalyticsAddEvent(shop, E::shop_white_buy);
+        if (type == PlayerSkinType::Fox) analytics->AnalyticsAddEvent(shop, E::shop_fox_buy);
+        if (type == PlayerSkinType::Dino) analytics->AnalyticsAddEvent(shop, E::shop_dino_buy);
+    }
+    m_myCoin = SafeInt(curMyCoin() - price);
+    if (!purchaseInfo) purchaseInfo = OrderedTable<bool>();
+    purchaseInfo->Set(LowerCaseName(type), true);
+    SaveLoad::Save(false);
+    return true;
+}
+
+int GameController::GetPurchaseSkinCount() const {
+    if (!purchaseInfo) return 0;
+    int count = 0;
+    for (const auto& [key, owned] : *purchaseInfo) count += owned ? 1 : 0;
+    return count;
+}
+
+void GameController::SetEquipShield(bool isEquip) {
+    if (isEquip) {
+        auto* data = GameData::instance();
+        m_myCoin = SafeInt(curMyCoin() - (data ? data->shield_coin : 50));
+    }
+    OnOffBubble(isEquip);
+    isEquipShield = isEquip;
+}
+
+void GameController::OnOffBubble(bool isOn) {
+    if (auto* p = player()) p->ShowShield(isOn);
+}
+
+void GameController::StartGame() {
+    if (!inputEable) return;
+    if (auto* p = player()) p->gameObject().SendMessage("OnTouchEvent");
+    if (auto* effect = mainSceneEffect.get()) effect->StartIngame();
+    SetStatus(GameStatus::Ingame, false);
+}
+
+void GameController::OneMore() {
+    world().time().SetTimeScale(1.0f);
+    playIntegrity.OnTimeScaleSet(1.0f);
+    SetEquipShield(false);
+    if (auto* p = player()) p->OneMoreChance();
+    if (auto* run = IngameManager::instance()) run->SetPause(false);
+    retryCnt -= 1;
+}
+
+void GameController::Restart() {
+    world().time().SetTimeScale(1.0f);
+    playIntegrity.OnTimeScaleSet(1.0f);
+    SetEquipShield(false);
+    if (auto* run = IngameManager::instance()) run->Restart();
+    if (auto* s = Sounds()) s->PlayBGMSound(mBgmType, true);
+    SetStatus(GameStatus::Ingame, false);
+    // Memory is reference counted and freed as it goes; nothing to collect.
+}
+
+void GameController::GoHome() {
+    SetEquipShield(false);
+    if (auto* run = IngameManager::instance()) run->Initialize();
+    SetStatus(GameStatus::Main, false);
+}
+
+void GameController::GoDailyBonus() {
+    if (auto* analytics = FirebaseManager::instance()) {
+        analytics->AnalyticsAddEvent(FirebaseManager::SceneViewType::HOME,
+                                     FirebaseManager::EventType::home_sdaily_ad);
+    }
+    if (auto* ui = UIController::instance()) {
+        engine::Ref<GameController> self(this);
+        ui->SetFadeInOut(
+            UIControllerEnums::FadeType::FadeIn,
+            [self] {
+                if (auto* gc = self.get()) gc->SetStatus(GameStatus::DailyBonus, false);
+            },
+            false);
+    }
+}
+
+void GameController::Reset() {
+    if (auto* p = player()) p->gameObject().SendMessage("Reset");
+}
+
+void GameController::SetSkin(PlayerSkinType type) {
+    curSkinType = type;
+    if (auto* p = player()) p->SetSkin(type);
+    mBgmType = (type == PlayerSkinType::Dino || type == PlayerSkinType::Tiger) ? BGM::INGAME_2_BGM
+                                                                               : BGM::INGAME_1_BGM;
+    if (auto* map = MapController::instance()) map->SetSkin(type);
+}
+
+bool GameController::CheckDailyBonusTime() {
+    const engine::DateTime now = world().clock().Now();
+    if (!(lastBonusPlayTime < now)) return false;
+    if ((now - lastBonusPlayTime).TotalHours() > 24.0) {
+        BonusFirstPlay = true;
+        return true;
+    }
+    if (lastBonusPlayTime.Date() < now.Date()) {
+        BonusFirstPlay = true;
+        return true;
+    }
+    auto* data = GameData::instance();
+    const double regenHours = data ? data->dailyBonusRegenTime : 4;
+    const double remaining = (lastBonusPlayTime.AddHours(regenHours) - now).TotalSeconds();
+    if (remaining <= 0.0) return true;
+    return remaining >= REGENTIME_SECONDS;
+}
+
+engine::Rect GameController::RectTransformToScreenSpace(const engine::GameObject& rectTransform) const {
+    // Until the UI toolkit gives elements a size, an element is a point at its world position.
+    const engine::Vector3 scale = rectTransform.lossyScale();
+    const engine::Vector2 size{0.0f * scale.x, 0.0f * scale.y};
+    const engine::Vector3 p = rectTransform.position();
+    return {p.x - size.x * 0.5f, p.y - size.y * 0.5f, size.x, size.y};
+}
+
+void GameController::SetPositionByResolution(const engine::GameObject& rectTransform) {
+    const engine::Rect r = RectTransformToScreenSpace(rectTransform);
+    const float c = r.x + r.width * 0.5f;
+    if (auto* p = player()) {
+        auto local = p->gameObject().localPosition();
+        p->gameObject().SetLocalPosition({c + 0.82f, local.y, local.z});
+    }
+    if (auto* effect = mainSceneEffect.get()) {
+        if (auto* wood = effect->obj_wood.get()) {
+            auto local = wood->localPosition();
+            wood->SetLocalPosition({c, local.y, local.z});
+        }
+    }
+}
+
+engine::Vector2 GameController::WorldToViewportPoint(engine::Vector3 worldPos) const {
+    const engine::Camera* camera = mainCamera.get();
+    if (!camera) return {};
+    const engine::Vector3 v = camera->WorldToViewportPoint(worldPos);
+    return {v.x, v.y};
+}
+
+}  // namespace pimoly

@@ -1,0 +1,95 @@
+#include "game/SceneLoadManager.h"
+
+#include "game/GameController.h"
+#include "platform/animation/TimelineAnimation.h"
+#include "platform/render/TextLabel.h"
+#include "ui/UIController.h"
+
+namespace pimoly {
+
+SceneLoadManager* SceneLoadManager::instance() {
+    if (SceneLoadManager* registered = s_instance.get()) return registered;
+    engine::World* world = engine::World::Current();
+    engine::GameObject* object = world ? world->Find("ManagerModules") : nullptr;
+    return object ? object->GetComponent<SceneLoadManager>() : nullptr;
+}
+
+void SceneLoadManager::Awake() {
+    if (s_instance && s_instance.get() != this) {
+        // A second "ManagerModules" came with a newly loaded scene: it goes with everything on it.
+        world().Destroy(gameObject().root());
+        return;
+    }
+    s_instance = this;
+    world().DontDestroyOnLoad(&gameObject());
+}
+
+engine::Sequence SceneLoadManager::LoadSceneAsyncByName(SceneLoadManager* owner, std::string scenename,
+                                                        std::function<void()> callback) {
+    auto operation = owner->world().scenes().LoadSceneAsync(scenename);
+    if (!operation) co_return;
+    while (!operation->isDone()) co_await engine::NextFrame();
+    if (callback) callback();
+}
+
+void SceneLoadManager::LoadSceneAsync(const std::string& name, std::function<void()> callback) {
+    StartSequence(LoadSceneAsyncByName(this, name, std::move(callback)), "LoadSceneAsyncByName");
+}
+
+void SceneLoadManager::LoadScene(const std::string& name, std::function<void()> callback) {
+    world().scenes().LoadScene(name);
+    if (callback) callback();
+}
+
+void SplashScene::Start() {
+    async = world().scenes().LoadSceneAsync("game");
+}
+
+void SplashScene::Update() {
+    if (async && async->isDone()) SetEnabled(false);
+}
+
+const engine::MessageTable& Logo::Messages() const {
+    static const engine::MessageTable table = engine::MessageTable::For<Logo>({
+        {"SetMirnZ", &Logo::SetMirnZ},
+        {"EndFrame", &Logo::EndFrame},
+        {"LoadNextScene", &Logo::LoadNextScene},
+    });
+    return table;
+}
+
+void Logo::OnEnable() {
+    if (auto* animation = m_spFade.get()) animation->SetAnimation(0, "logo", false);
+}
+
+void Logo::LateUpdate() {
+    const auto* animation = m_spFade.get();
+    if (!animation) return;
+    // The logo's pictures follow the animation's alpha.
+    const float alpha = animation->Value("alpha", 1.0f);
+    for (auto* label : gameObject().GetComponentsInChildren<engine::TextLabel>()) label->color.a = alpha;
+}
+
+void Logo::SetMirnZ() {
+    engine::GameObject* mirn = m_logoMirnTr.get();
+    if (!mirn || !mirn->parent()) return;
+    mirn->SetAsLastSibling();
+}
+
+void Logo::EndFrame() {
+    Invoke("LoadNextScene", 1.0f);
+}
+
+void Logo::LoadNextScene() {
+    auto* ui = UIController::instance();
+    if (!ui) return;
+    ui->SetFadeInOut(
+        UIControllerEnums::FadeType::FadeIn,
+        [] {
+            if (auto* gc = GameController::instance())
+                gc->SetStatus(GameControllerEnums::GameStatus::Main, false);
+        },
+        true);
+}
+
+}  // namespace pimoly

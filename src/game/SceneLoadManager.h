@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/Instance.h"
+
+namespace engine {
+class TimelineAnimation;
+}
+
+namespace pimoly {
+
+// Changes scenes for the rest of the game; lives on "ManagerModules", which survives scene loads.
+class SceneLoadManager : public engine::Component {
+  public:
+    // The registered instance; while none is registered, the one on "ManagerModules" (looked up anew).
+    static SceneLoadManager* instance();
+    void Awake() override;
+
+    void LoadSceneAsync(const std::string& name, std::function<void()> callback);
+    void LoadScene(const std::string& name, std::function<void()> callback);
+    static engine::Sequence LoadSceneAsyncByName(SceneLoadManager* owner, std::string scenename,
+                                                 std::function<void()> callback);
+
+  private:
+    static inline engine::Ref<SceneLoadManager> s_instance;
+};
+
+// The first scene: starts loading "game" before its first frame and waits for it.
+class SplashScene : public engine::Component {
+  public:
+    void Start() override;
+    void Update() override;
+
+    std::shared_ptr<engine::AsyncOperation> async;
+};
+
+// The logo screen of the scene "game"; its animation's events call SetMirnZ and EndFrame.
+class Logo : public engine::Component {
+  public:
+    const engine::MessageTable& Messages() const override;
+    void OnEnable() override;
+    void LateUpdate() override;
+    void SetMirnZ();
+    void EndFrame();
+    void LoadNextScene();
+
+    engine::Ref<engine::GameObject> m_logoMirnTr;
+    engine::Ref<engine::TimelineAnimation> m_spFade;
+};
+
+// Marks the logo screen root.
+class UI_Logo : public engine::Component {};
+
+}  // namespace pimoly

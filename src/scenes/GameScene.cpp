@@ -1,0 +1,149 @@
+#include "scenes/GameScene.h"
+
+#include "game/GameController.h"
+#include "game/GameData.h"
+#include "game/IngameManager.h"
+#include "game/SceneLoadManager.h"
+#include "platform/World.h"
+#include "platform/animation/TimelineAnimation.h"
+#include "platform/render/Camera.h"
+#include "platform/render/TextLabel.h"
+#include "resources/AtlasManager.h"
+#include "resources/FontManager.h"
+#include "resources/LocaleManager.h"
+#include "resources/SoundManager.h"
+#include "resources/SoundPlayer.h"
+#include "runner/PlayerController.h"
+#include "services/AchivementManager.h"
+#include "services/AdMobManager.h"
+#include "services/FirebaseManager.h"
+#include "ui/ScreenFade.h"
+#include "ui/UIController.h"
+#include "ui/UI_Ingame.h"
+#include "world/MainSceneEffect.h"
+#include "world/MapController.h"
+
+namespace scenes {
+
+using namespace pimoly;
+using engine::GameObject;
+using engine::World;
+
+namespace {
+
+GameObject* BuildManagerModules(World& world) {
+    auto* modules = world.CreateGameObject("ManagerModules");
+    // SceneLoadManager first: a second copy of this object destroys itself before the rest wakes.
+    modules->AddComponent<SceneLoadManager>();
+    modules->AddComponent<SoundPlayer>();
+    modules->AddComponent<SoundManager>();
+    modules->AddComponent<LocaleManager>();
+    modules->AddComponent<AchivementManager>();
+    modules->AddComponent<FirebaseManager>();
+    return modules;
+}
+
+engine::Camera* BuildCamera(World& world) {
+    auto* cameraObject = world.CreateGameObject("Main Camera");
+    cameraObject->SetTag(engine::Camera::kMainCameraTag);
+    auto* camera = cameraObject->AddComponent<engine::Camera>();
+    camera->backgroundColor = engine::Color::FromRgba8(120, 200, 245);
+    return camera;
+}
+
+GameObject* BuildScreen(World& world, GameObject* parent, const char* name) {
+    auto* screen = world.CreateGameObject(name, parent);
+    screen->SetActive(false);
+    return screen;
+}
+
+void BuildUi(World& world) {
+    auto* root = world.CreateGameObject("UIController");
+    auto* ui = root->AddComponent<UIController>();
+
+    auto* logoScreen = BuildScreen(world, root, "UI_Logo");
+    logoScreen->AddComponent<UI_Logo>();
+    auto* logoTitle = world.CreateGameObject("img_logo", logoScreen);
+    logoTitle->SetLocalPosition({0, 0.4f, 0});
+    auto* title = logoTitle->AddComponent<engine::TextLabel>();
+    title->SetText("PIMOLY");
+    title->fontSize = 96;
+    title->color = engine::Color::FromRgba8(255, 201, 74);
+    title->sortingOrder = 100;
+    auto* mirn = world.CreateGameObject("img_logo_mirn", logoScreen);
+    mirn->SetLocalPosition({0, -0.6f, 0});
+    auto* mirnLabel = mirn->AddComponent<engine::TextLabel>();
+    mirnLabel->SetText("with Mirn");
+    mirnLabel->fontSize = 36;
+    mirnLabel->color = engine::Color::FromRgba8(255, 255, 255);
+    mirnLabel->sortingOrder = 100;
+    auto* logoAnimation = logoScreen->AddComponent<engine::TimelineAnimation>();
+    if (auto clips = engine::LoadTimelineClips("animation/ui/logo"))
+        logoAnimation->AddClips(std::move(*clips));
+    auto* logo = logoScreen->AddComponent<Logo>();
+    logo->m_logoMirnTr = mirn;
+    logo->m_spFade = logoAnimation;
+
+    auto* mainScreen = BuildScreen(world, root, "UI_Main");
+    auto* ingameScreen = BuildScreen(world, root, "UI_Ingame");
+    ingameScreen->AddComponent<UI_Ingame>();
+    auto* resultScreen = BuildScreen(world, root, "UI_Result");
+    auto* dailyScreen = BuildScreen(world, root, "UI_DailyBonus");
+    ui->obj_uis = {logoScreen, mainScreen, ingameScreen, resultScreen, dailyScreen};
+
+    auto* fade = world.CreateGameObject("obj_faceInOut", root);
+    auto* fadeAnimation = fade->AddComponent<engine::TimelineAnimation>();
+    if (auto clips = engine::LoadTimelineClips("animation/ui/fade"))
+        fadeAnimation->AddClips(std::move(*clips));
+    fade->AddComponent<ScreenFade>();
+    fade->SetActive(false);
+    ui->obj_faceInOut = fade;
+    ui->obj_sp_FadeEffect = fadeAnimation;
+}
+
+}  // namespace
+
+void BuildSplashScene(World& world) {
+    BuildCamera(world)->backgroundColor = engine::Color::FromRgba8(255, 255, 255);
+    world.CreateGameObject("SplashScene")->AddComponent<SplashScene>();
+}
+
+void BuildGameScene(World& world) {
+    BuildManagerModules(world);
+    world.CreateGameObject("AdMobManager")->AddComponent<AdMobManager>();
+    BuildUi(world);
+    auto* camera = BuildCamera(world);
+
+    auto* background = world.CreateGameObject("background");
+    background->AddComponent<MapController>();
+
+    auto* effectObject = world.CreateGameObject("MainSceneEffect");
+    auto* effect = effectObject->AddComponent<MainSceneEffect>();
+    effect->obj_wood = world.CreateGameObject("obj_wood", effectObject);
+
+    auto* runner = world.CreateGameObject("Player");
+    runner->SetLocalPosition({-2.454f, -1.872f, 0});
+    auto* player = runner->AddComponent<PlayerController>();
+    auto* shield = world.CreateGameObject("shieldEffect", runner);
+    shield->SetActive(false);
+    player->shieldEffect = shield;
+
+    auto* controllerObject = world.CreateGameObject("GameController");
+    controllerObject->AddComponent<GameData>();
+    controllerObject->AddComponent<AtlasManager>();
+    controllerObject->AddComponent<FontManager>();
+    auto* controller = controllerObject->AddComponent<GameController>();
+    controller->m_Player = player;
+    controller->mainCamera = camera;
+    controller->mainSceneEffect = effect;
+
+    auto* run = world.CreateGameObject("IngameManager")->AddComponent<IngameManager>();
+    run->m_player = player;
+}
+
+void BuildDailyBonusScene(World& world) {
+    BuildManagerModules(world);
+    BuildCamera(world);
+}
+
+}  // namespace scenes

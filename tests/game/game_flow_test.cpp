@@ -1,0 +1,189 @@
+// The application from its first scene: logo, main menu, and a run through its states.
+#include <gtest/gtest.h>
+
+#include "game/GameController.h"
+#include "game/IngameManager.h"
+#include "game/SceneLoadManager.h"
+#include "support/HeadlessGame.h"
+#include "world/ItemComponent.h"
+
+namespace {
+
+using pimoly::GameController;
+using pimoly::IngameManager;
+using State = pimoly::EnumExpression::IngameStateType;
+
+class GameFlow : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(game.ok()) << game.error(); }
+
+    void Frames(int n) { ASSERT_TRUE(game.Run("frames " + std::to_string(n))); }
+    void Seconds(double s) { ASSERT_TRUE(game.Run("seconds " + std::to_string(s))); }
+    std::string Status() { return game.Dump()["status"].get<std::string>(); }
+    GameController& gc() { return *GameController::instance(); }
+    IngameManager& run() { return *IngameManager::instance(); }
+
+    // Hands the run controller an item of this kind, as a contact would.
+    void Pick(pimoly::EnumExpression::ItemType type) {
+        auto* item = game.world().CreateGameObject("item");
+        item->SetTag("Item");
+        item->AddComponent<pimoly::ItemComponent>()->m_Type = type;
+        run().CheckItem(*item);
+        game.world().Destroy(item);
+    }
+    void ReachMain() {
+        for (int i = 0; i < 400 && game.Dump()["status"] != "Main"; ++i) Frames(5);
+        ASSERT_EQ(Status(), "Main");
+    }
+    void StartRun() {
+        ReachMain();
+        gc().inputEable = true;
+        gc().StartGame();
+        Frames(1);
+        ASSERT_EQ(Status(), "Ingame");
+    }
+
+    testsupport::HeadlessGame game;
+};
+
+TEST_F(GameFlow, StartUpShowsTheLogoThenTheMainMenuAfterTheAnimationTheDelayAndTheFade) {
+    Frames(3);
+    auto dump = game.Dump();
+    EXPECT_EQ(dump["scene"], "game");
+    EXPECT_EQ(dump["status"], "Logo");
+    // The logo animation lasts 2 s, then 1 s of delay, then the fade covers the screen in 0.35 s.
+    Seconds(3.2);
+    EXPECT_EQ(Status(), "Logo");
+    Seconds(0.3);
+    dump = game.Dump();
+    EXPECT_EQ(dump["status"], "Main");
+    EXPECT_EQ(dump["music"], "LOBBY_BGM");
+    EXPECT_EQ(dump["retryCnt"], 1);
+    EXPECT_EQ(dump["coins"], 0);
+    EXPECT_EQ(dump["owned"], (nlohmann::json{"normal"}));
+}
+
+TEST_F(GameFlow, ARunCountsEighteenPointsPerSecondAndRampsTheSpeedToTwo) {
+    StartRun();
+    auto dump = game.Dump();
+    EXPECT_EQ(dump["ingameState"], "Ingame_normal");
+    EXPECT_EQ(dump["music"], "INGAME_1_BGM");
+    const double before = run().GetCurrentScore();
+    Seconds(1.0);
+    EXPECT_NEAR(run().GetCurrentScore() - before, 18.0, 0.5);
+
+    for (int i = 0; i < 60; ++i) {
+        run().SpeedUp();
+        Frames(70);  // each change takes 1 s of real time
+    }
+    EXPECT_FLOAT_EQ(game.world().time().timeScale(), 2.0f);
+    const double fast = run().GetCurrentScore();
+    Seconds(1.0);
+    EXPECT_NEAR(run().GetCurrentScore() - fast, 36.0, 0.5);
+    EXPECT_TRUE(gc().playIntegrity.Passes(run().GetCurrentScore(), run().ScoreRate()));
+}
+
+TEST_F(GameFlow, FiveMirnCoinsLeadThroughTheMirnModeAndBack) {
+    StartRun();
+    for (int i = 0; i < 5; ++i) Pick(pimoly::EnumExpression::ItemType::MirnCoin);
+    EXPECT_EQ(run().GetStatus(), State::Ingame_ChangeToMirn);
+    const double frozen = run().GetCurrentScore();
+    Seconds(0.4);
+    EXPECT_DOUBLE_EQ(run().GetCurrentScore(), frozen) << "the run stands still before the Mirn mode";
+    Seconds(0.2);
+    EXPECT_EQ(run().GetStatus(), State::Ingame_mirn);
+    EXPECT_EQ(game.Dump()["music"], "MIRN_BGM");
+    Seconds(5.1);
+    EXPECT_EQ(run().GetStatus(), State::Ingame_ChangeToNormal);
+    Seconds(1.1);
+    EXPECT_EQ(run().GetStatus(), State::Ingame_normal);
+    EXPECT_EQ(game.Dump()["music"], "INGAME_1_BGM");
+    EXPECT_TRUE(gc().isPlayedMirnIngame);
+}
+
+TEST_F(GameFlow, APowerCoinWithADinoSkinDashesAtThreeAndRestoresTheSpeed) {
+    StartRun();
+    gc().SetSkin(pimoly::EnumExpression::PlayerSkinType::Dino);
+    run().SpeedUp();
+    Seconds(1.2);
+    ASSERT_FLOAT_EQ(game.world().time().timeScale(), 1.02f);
+    Pick(pimoly::EnumExpression::ItemType::PowerCoin);
+    EXPECT_EQ(run().GetStatus(), State::Ingame_power);
+    Seconds(1.1);
+    EXPECT_FLOAT_EQ(game.world().time().timeScale(), 3.0f);
+    EXPECT_EQ(game.Dump()["music"], "DASH_BGM");
+    run().SpeedUp();  // ignored in the power mode
+    Seconds(4.0);
+    EXPECT_EQ(run().GetStatus(), State::Ingame_ChangeToNormal);
+    EXPECT_FLOAT_EQ(game.world().time().timeScale(), 1.02f);
+    Seconds(1.1);
+    EXPECT_EQ(run().GetStatus(), State::Ingame_normal);
+    EXPECT_EQ(run().speedUpCount, 1);
+    EXPECT_TRUE(gc().playIntegrity.Passes(run().GetCurrentScore(), run().ScoreRate()));
+}
+
+TEST_F(GameFlow, PauseFreezesTheRunAndResumeRestoresTheTimeScaleExactly) {
+    StartRun();
+    run().SpeedUp();
+    Seconds(1.5);
+    const float scale = game.world().time().timeScale();
+    run().BackupCurrentSpeed();
+    game.world().time().SetTimeScale(0.0f);
+    const double score = run().GetCurrentScore();
+    Seconds(2.0);
+    EXPECT_DOUBLE_EQ(run().GetCurrentScore(), score);
+    run().ApplySpeed();
+    EXPECT_FLOAT_EQ(game.world().time().timeScale(), scale);
+    Seconds(0.5);
+    EXPECT_GT(run().GetCurrentScore(), score);
+    EXPECT_TRUE(gc().playIntegrity.Passes(run().GetCurrentScore(), run().ScoreRate()));
+}
+
+TEST_F(GameFlow, ASpeedNeverSetByTheGameFailsTheIntegrityCheck) {
+    StartRun();
+    Seconds(1.0);
+    game.world().time().SetTimeScale(4.0f);  // as a speed hack would
+    Seconds(1.0);
+    EXPECT_FALSE(gc().playIntegrity.Passes(run().GetCurrentScore(), run().ScoreRate()));
+}
+
+TEST_F(GameFlow, TheScoreGrowsOnlyInARun) {
+    ReachMain();
+    Seconds(1.0);
+    EXPECT_DOUBLE_EQ(run().GetCurrentScore(), 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+int CountRoots(engine::World& world, const std::string& name) {
+    int n = 0;
+    for (auto* root : world.RootObjects()) n += root->name() == name ? 1 : 0;
+    return n;
+}
+
+TEST(SceneFlow, LoadingTheGameAgainKeepsOneManagerModulesAndOneUIController) {
+    testsupport::HeadlessGame game({}, "game");
+    ASSERT_TRUE(game.ok());
+    game.Run("frames 2");
+    auto* modules = game.world().Find("ManagerModules");
+    auto* ui = game.world().Find("UIController");
+    auto* loader = pimoly::SceneLoadManager::instance();
+    ASSERT_NE(loader, nullptr);
+    int completions = 0;
+    loader->LoadSceneAsync("dailyBonus", [&] { ++completions; });
+    game.Run("frames 5");
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(game.world().scenes().activeSceneName(), "dailyBonus");
+    loader->LoadSceneAsync("game", [&] { ++completions; });
+    game.Run("frames 5");
+    EXPECT_EQ(completions, 2);
+    EXPECT_EQ(CountRoots(game.world(), "ManagerModules"), 1);
+    EXPECT_EQ(CountRoots(game.world(), "UIController"), 1);
+    EXPECT_EQ(game.world().Find("ManagerModules"), modules);
+    EXPECT_EQ(game.world().Find("UIController"), ui);
+    EXPECT_NE(pimoly::GameController::instance(), nullptr) << "the controller is found again by name";
+}
+
+}  // namespace
