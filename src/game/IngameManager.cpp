@@ -168,7 +168,9 @@ engine::Sequence IngameManager::ChangeSpeed(float startTime, float destTime, flo
         const SafeFloat v(startTime + (destTime - startTime) * t);
         SetTimeScale(v.GetValue());
         if (t >= 1.0f) {
-            if (world().time().timeScale() >= destTime) SetTimeScale(destTime);
+            // The masked value reads back with float noise in either direction; a finished change lands
+            // exactly on its target so the ramp never stops a hair short of it.
+            SetTimeScale(destTime);
             changeRunTime = 0.0f;
             isChanging = false;
             co_return;

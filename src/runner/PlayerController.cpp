@@ -12,7 +12,9 @@ const engine::MessageTable& PlayerController::Messages() const {
 
 void PlayerController::UpdatePosition() {}
 
-void PlayerController::SetStatus(Player_State newState) { curState = newState; }
+void PlayerController::SetStatus(Player_State newState) {
+    curState = newState;
+}
 
 void PlayerController::SetAniStatus(Player_AniState newState, bool isException) {
     if (newState == curAniState && !isException) return;
@@ -29,9 +31,13 @@ void PlayerController::ChangeEffect(float /*time*/, bool isMirn) {
     ++changeEffectsPlayed;
 }
 
-void PlayerController::StartInvincibleMode(float /*time*/) { isInvincibleMode = true; }
+void PlayerController::StartInvincibleMode(float /*time*/) {
+    isInvincibleMode = true;
+}
 
-void PlayerController::OneMoreChance() { SetStatus(Player_State::WALK); }
+void PlayerController::OneMoreChance() {
+    SetStatus(Player_State::WALK);
+}
 
 void PlayerController::Reset() {
     StopAllSequences();

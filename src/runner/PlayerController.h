@@ -10,7 +10,7 @@ class BlockUnit;
 // The runner: its movement state, animation state, ground heights and modes. Movement, jumps,
 // collisions and the character modes build on these fields.
 class PlayerController : public engine::Component {
-public:
+  public:
     using Player_State = EnumExpression::Player_State;
     using Player_AniState = EnumExpression::Player_AniState;
     using PlayerSkinType = EnumExpression::PlayerSkinType;

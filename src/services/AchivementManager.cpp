@@ -8,12 +8,16 @@ void AchivementManager::Awake() {
     if (!s_instance) s_instance = this;
 }
 
-void AchivementManager::Initialize(NextProcessType /*next*/) { isInitialized = true; }
+void AchivementManager::Initialize(NextProcessType /*next*/) {
+    isInitialized = true;
+}
 
 void AchivementManager::ReportProgressAchivement(AchivementType type, double progress) {
     reports_.push_back(std::string(ToString(type)) + ":" + std::to_string(static_cast<int>(progress)));
 }
 
-std::vector<std::string> AchivementManager::TakeReports() { return std::exchange(reports_, {}); }
+std::vector<std::string> AchivementManager::TakeReports() {
+    return std::exchange(reports_, {});
+}
 
 }  // namespace pimoly

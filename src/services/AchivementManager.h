@@ -10,7 +10,7 @@ namespace pimoly {
 
 // Game services: sign-in, achievements, the leaderboard and the cloud copy of the save file.
 class AchivementManager : public engine::Component {
-public:
+  public:
     using NextProcessType = AchivementManagerEnums::NextProcessType;
     using AchivementType = EnumExpression::AchivementType;
 
@@ -24,7 +24,7 @@ public:
 
     bool isInitialized = false;
 
-private:
+  private:
     std::vector<std::string> reports_;
     static inline engine::Ref<AchivementManager> s_instance;
 };

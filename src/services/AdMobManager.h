@@ -7,7 +7,7 @@ namespace pimoly {
 // Advertising: rewarded videos pay for continues, bonus coins and daily bonus runs. On a desktop the
 // video is a house ad of our own.
 class AdMobManager : public engine::Component {
-public:
+  public:
     static AdMobManager* instance() { return engine::RegisteredOrNamed(s_instance, "AdMobManager"); }
     void Awake() override;
 
@@ -19,7 +19,7 @@ public:
     bool isVideoLoaded = false;
     int requests = 0;
 
-private:
+  private:
     static inline engine::Ref<AdMobManager> s_instance;
 };
 

@@ -9,7 +9,9 @@
 namespace pimoly {
 
 namespace {
-std::string LogPath() { return engine::Paths::DataDir() + "/analytics.jsonl"; }
+std::string LogPath() {
+    return engine::Paths::DataDir() + "/analytics.jsonl";
+}
 }  // namespace
 
 void FirebaseManager::Awake() {
@@ -33,7 +35,9 @@ void FirebaseManager::AnalyticsAddEvent(SceneViewType s_type, EventType e_type) 
     sent_.push_back(std::move(event));
 }
 
-std::vector<FirebaseManager::SentEvent> FirebaseManager::TakeSentEvents() { return std::exchange(sent_, {}); }
+std::vector<FirebaseManager::SentEvent> FirebaseManager::TakeSentEvents() {
+    return std::exchange(sent_, {});
+}
 
 const char* FirebaseManager::ToString(SceneViewType type) {
     static const char* const names[] = {"HOME",           "INGAME",  "CONTINUE", "PAUSE",      "GAMEOVER",
@@ -43,15 +47,38 @@ const char* FirebaseManager::ToString(SceneViewType type) {
 }
 
 const char* FirebaseManager::ToString(EventType type) {
-    static const char* const names[] = {
-        "none",                  "home_bt_settings",        "home_bt_shop",           "home_bt_ourgames",
-        "home_sdaily_ad",        "home_shield",             "ingame_paused",          "continue_bt_coin",
-        "continue_bt_ad",        "continue_screen_tap",     "paused_restart",         "paused_home",
-        "paused_continue",       "result_bt_share",         "result_bt_home",         "result_bt_ad",
-        "result_bt_shop",        "result_share_facebook",   "result_share_twitter",   "result_share_wirra",
-        "ourgames_qorvat",       "ourgames_blimsu",         "settings_bt_gamecenter", "settings_bt_leaderboard",
-        "settings_bt_review",    "settings_bt_share",       "settings_share_facebook", "settings_share_twitter",
-        "settings_share_wirra",  "shop_white_buy",          "shop_dino_buy",          "shop_fox_buy"};
+    static const char* const names[] = {"none",
+                                        "home_bt_settings",
+                                        "home_bt_shop",
+                                        "home_bt_ourgames",
+                                        "home_sdaily_ad",
+                                        "home_shield",
+                                        "ingame_paused",
+                                        "continue_bt_coin",
+                                        "continue_bt_ad",
+                                        "continue_screen_tap",
+                                        "paused_restart",
+                                        "paused_home",
+                                        "paused_continue",
+                                        "result_bt_share",
+                                        "result_bt_home",
+                                        "result_bt_ad",
+                                        "result_bt_shop",
+                                        "result_share_facebook",
+                                        "result_share_twitter",
+                                        "result_share_wirra",
+                                        "ourgames_qorvat",
+                                        "ourgames_blimsu",
+                                        "settings_bt_gamecenter",
+                                        "settings_bt_leaderboard",
+                                        "settings_bt_review",
+                                        "settings_bt_share",
+                                        "settings_share_facebook",
+                                        "settings_share_twitter",
+                                        "settings_share_wirra",
+                                        "shop_white_buy",
+                                        "shop_dino_buy",
+                                        "shop_fox_buy"};
     const auto i = static_cast<size_t>(type);
     return i < std::size(names) ? names[i] : "";
 }

@@ -11,7 +11,7 @@ namespace pimoly {
 
 // Draws the full-screen fade overlay: a colour whose alpha follows the overlay's "alpha" animation track.
 class ScreenFade : public engine::Component, public engine::Overlay {
-public:
+  public:
     int overlayOrder() const override { return 1000; }  // above every screen
     void DrawOverlay(engine::RenderContext& context) override;
     void OnEnable() override;

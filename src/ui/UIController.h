@@ -15,7 +15,7 @@ namespace pimoly {
 // The screen switcher: one screen object per UIType, shown by application status, and the full-screen
 // fade that covers a change of screens.
 class UIController : public engine::Component {
-public:
+  public:
     using UIType = UIControllerEnums::UIType;
     using FadeType = UIControllerEnums::FadeType;
     using MainAnimationType = UIControllerEnums::MainAnimationType;
@@ -41,7 +41,7 @@ public:
     engine::Ref<engine::GameObject> obj_loading;
     engine::Ref<engine::GameObject> m_currentUI;
 
-private:
+  private:
     void OnFadeInComplete(const std::string& animation);
     void OnFadeOutComplete(const std::string& animation);
 

@@ -6,7 +6,7 @@ namespace pimoly {
 
 // The in-game HUD: score, best, coins, the Mirn gauge and the run popups.
 class UI_Ingame : public engine::Component {
-public:
+  public:
     void ChageBestScore() { ++bestScoreChanges; }
     void AddMirnGauge(int count) { mirnGauge = count; }
     void SetMirnModeGauge(bool isActive) { mirnModeGauge = isActive; }

@@ -7,7 +7,7 @@ namespace pimoly {
 
 // A special coin on a block: power coin, Mirn coin, gold or bonus gold.
 class ItemComponent : public engine::Component {
-public:
+  public:
     EnumExpression::ItemType m_Type = EnumExpression::ItemType::Gold;
 };
 

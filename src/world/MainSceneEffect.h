@@ -6,7 +6,7 @@ namespace pimoly {
 
 // The main-menu scenery in front of the ground; it slides away when a run starts.
 class MainSceneEffect : public engine::Component {
-public:
+  public:
     void StartIngame() { isStartEffect = true; }
     void Initialize() { isStartEffect = false; }
 

@@ -25,6 +25,8 @@ void MapController::UpdateScroll() {
     scrolled += speed * world().time().deltaTime();
 }
 
-void MapController::Regenerate(BlockUnit* /*block*/, bool /*isMirn*/) { ++regenerations; }
+void MapController::Regenerate(BlockUnit* /*block*/, bool /*isMirn*/) {
+    ++regenerations;
+}
 
 }  // namespace pimoly

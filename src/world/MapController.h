@@ -9,7 +9,7 @@ class BlockUnit;
 
 // The world's ground: the ring of strips that scroll under the runner, their themes and modes.
 class MapController : public engine::Component {
-public:
+  public:
     using MapInitMode = EnumExpression::MapInitMode;
     using PlayerSkinType = EnumExpression::PlayerSkinType;
 
@@ -35,7 +35,7 @@ public:
     float scrolled = 0.0f;
     int regenerations = 0;
 
-private:
+  private:
     static inline engine::Ref<MapController> s_instance;
 };
 

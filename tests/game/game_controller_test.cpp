@@ -11,7 +11,9 @@ namespace {
 using pimoly::GameController;
 using Skin = pimoly::EnumExpression::PlayerSkinType;
 
-engine::DateTime At(const char* iso) { return *engine::DateTime::ParseIso(iso); }
+engine::DateTime At(const char* iso) {
+    return *engine::DateTime::ParseIso(iso);
+}
 
 engine::AppOptions WithClock(const char* iso, const char* lang = nullptr) {
     engine::AppOptions options;
@@ -41,8 +43,8 @@ TEST(GameControllerStart, DeviceLanguageChoosesTheTextLanguage) {
         pimoly::EnumExpression::LanguageType expected;
     };
     using L = pimoly::EnumExpression::LanguageType;
-    for (const Case& c : {Case{"EN", L::EN}, Case{"KO", L::KO}, Case{"JA", L::JA}, Case{"CHT", L::CHT},
-                          Case{"CHS", L::EN}}) {
+    for (const Case& c :
+         {Case{"EN", L::EN}, Case{"KO", L::KO}, Case{"JA", L::JA}, Case{"CHT", L::CHT}, Case{"CHS", L::EN}}) {
         testsupport::HeadlessGame game(WithClock("2026-12-22T10:00:00", c.option), "game");
         ASSERT_TRUE(game.ok());
         EXPECT_EQ(GameController::instance()->myLanguageType, c.expected) << c.option;
@@ -109,7 +111,8 @@ TEST(GameControllerRules, SkinsCostExactly1500AndTheShieldFifty) {
     EXPECT_EQ(gc.GetMyCoin(), 0);
     EXPECT_TRUE(*gc.purchaseInfo->Find("dino"));
     EXPECT_EQ(gc.GetPurchaseSkinCount(), 2);
-    EXPECT_EQ(game.Dump()["analytics"], (nlohmann::json{{{"name", "PM_SCENE_SHOP"}, {"button_click", "shop_dino_buy"}}}));
+    EXPECT_EQ(game.Dump()["analytics"],
+              (nlohmann::json{{{"name", "PM_SCENE_SHOP"}, {"button_click", "shop_dino_buy"}}}));
 
     gc.SetMyCoin(50);
     gc.SetEquipShield(true);

@@ -4,6 +4,7 @@
 #include "game/GameController.h"
 #include "game/IngameManager.h"
 #include "game/SceneLoadManager.h"
+#include "runner/PlayerController.h"
 #include "support/HeadlessGame.h"
 #include "world/ItemComponent.h"
 
@@ -14,7 +15,7 @@ using pimoly::IngameManager;
 using State = pimoly::EnumExpression::IngameStateType;
 
 class GameFlow : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(game.ok()) << game.error(); }
 
     void Frames(int n) { ASSERT_TRUE(game.Run("frames " + std::to_string(n))); }
@@ -145,6 +146,62 @@ TEST_F(GameFlow, ASpeedNeverSetByTheGameFailsTheIntegrityCheck) {
     game.world().time().SetTimeScale(4.0f);  // as a speed hack would
     Seconds(1.0);
     EXPECT_FALSE(gc().playIntegrity.Passes(run().GetCurrentScore(), run().ScoreRate()));
+}
+
+TEST_F(GameFlow, PickUpsFollowTheRunnersModeAndState) {
+    using Item = pimoly::EnumExpression::ItemType;
+    StartRun();
+    auto* runner = gc().m_Player.get();
+    // A plain coin (no item component) counts even in the power mode.
+    auto* coin = game.world().CreateGameObject("coin");
+    coin->SetTag("Item");
+    runner->SetPowerMode(true);
+    run().CheckItem(*coin);
+    EXPECT_EQ(gc().GetMyCoin(), 1);
+    Pick(Item::MirnCoin);
+    Pick(Item::PowerCoin);
+    EXPECT_EQ(run().getMirnCoin, 0) << "special coins do nothing in the power mode";
+    EXPECT_EQ(run().GetStatus(), State::Ingame_normal);
+    runner->SetPowerMode(false);
+    Pick(Item::Gold);
+    EXPECT_EQ(gc().GetMyCoin(), 2);
+    // Mirn coins collected while dead by collision reset the count without a Mirn mode.
+    runner->SetStatus(pimoly::EnumExpression::Player_State::DEADBYCOL);
+    for (int i = 0; i < 5; ++i) Pick(Item::MirnCoin);
+    EXPECT_EQ(run().getMirnCoin, 0);
+    EXPECT_EQ(run().GetStatus(), State::Ingame_normal);
+    EXPECT_EQ(game.Dump()["sounds"],
+              (nlohmann::json{"GETCOIN", "GETCOIN", "GETMIRN", "GETMIRN", "GETMIRN", "GETMIRN", "GETMIRN"}));
+}
+
+TEST_F(GameFlow, PowerCoinsNeedASkinAndTenSecondsBetweenThem) {
+    StartRun();
+    EXPECT_FALSE(run().IsPossiblePowerCoin()) << "never with the Normal skin";
+    gc().SetSkin(pimoly::EnumExpression::PlayerSkinType::Fox);
+    EXPECT_TRUE(run().IsPossiblePowerCoin());
+    run().CreatedPowerCoin();
+    Seconds(9.9);
+    EXPECT_FALSE(run().IsPossiblePowerCoin());
+    Seconds(0.2);
+    EXPECT_TRUE(run().IsPossiblePowerCoin());
+    EXPECT_TRUE(run().IsPossibleMirnCoin());
+    EXPECT_FALSE(run().IsPossibleGoldCoin());
+}
+
+TEST_F(GameFlow, TheHangingObstacleChanceGrowsWithDifficultyAndRefusals) {
+    StartRun();
+    struct Case {
+        int difficulty;
+        int bonus;
+        double expected;  // chance in 100 of r ≤ 7d + 5b
+    };
+    for (const Case& c : {Case{1, 0, 0.08}, Case{5, 0, 0.36}, Case{1, 10, 0.58}, Case{5, 20, 1.0}}) {
+        run().difficultyLevel = c.difficulty;
+        run().spiderRateBonus = c.bonus;
+        int yes = 0;
+        for (int i = 0; i < 4000; ++i) yes += run().MakeSpider() ? 1 : 0;
+        EXPECT_NEAR(yes / 4000.0, c.expected, 0.03) << c.difficulty << "/" << c.bonus;
+    }
 }
 
 TEST_F(GameFlow, TheScoreGrowsOnlyInARun) {

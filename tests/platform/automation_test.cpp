@@ -143,7 +143,11 @@ TEST(Automation, ScreenshotWritesAPngOfTheFrame) {
 namespace {
 
 TEST(Automation, MissingSpritesDrawAVisiblePlaceholderAndNothingCrashes) {
-    const std::string previous = engine::Paths::AssetRoot();
+    // Restored however the test ends, so later tests see the packaged assets.
+    struct AssetRootGuard {
+        std::string previous = engine::Paths::AssetRoot();
+        ~AssetRootGuard() { engine::Paths::SetAssetRoot(previous); }
+    } guard;
     const auto empty = std::filesystem::temp_directory_path() / "pimoly-no-assets";
     std::filesystem::create_directories(empty);
     engine::Paths::SetAssetRoot(empty.string());
@@ -172,7 +176,6 @@ TEST(Automation, MissingSpritesDrawAVisiblePlaceholderAndNothingCrashes) {
         game.Run("object tamo");
         EXPECT_EQ(nlohmann::json::parse(game.TakeOutput())["sprite"], "tamo");
     }
-    engine::Paths::SetAssetRoot(previous);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "persistence/SaveLoad.h"
 #include "platform/app/Application.h"
 #include "platform/automation/ScriptRunner.h"
 #include "scenes/GameScenes.h"
@@ -29,6 +30,8 @@ class HeadlessGame {
             std::filesystem::create_directories(dataDir_);
             options.dataDir = dataDir_.string();
         }
+        // Each game of a test stands for a new process, which starts with a fresh save record.
+        pimoly::SaveLoad::data() = pimoly::SaveData();
         app_ = std::make_unique<engine::Application>(options);
         std::string error;
         ok_ = app_->Init(&error);

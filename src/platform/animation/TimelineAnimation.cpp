@@ -27,7 +27,8 @@ float TimelineClip::Track::Evaluate(float t) const {
 
 std::optional<std::vector<TimelineClip>> ParseTimelineClips(std::string_view json) {
     const auto doc = nlohmann::json::parse(json, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("animations") || !doc["animations"].is_array()) {
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("animations") ||
+        !doc["animations"].is_array()) {
         return std::nullopt;
     }
     std::vector<TimelineClip> clips;
@@ -40,7 +41,8 @@ std::optional<std::vector<TimelineClip>> ParseTimelineClips(std::string_view jso
             TimelineClip::Track track;
             track.property = t.value("property", std::string());
             for (const auto& k : t.value("keys", nlohmann::json::array())) {
-                if (!k.is_array() || k.size() != 2 || !k[0].is_number() || !k[1].is_number()) return std::nullopt;
+                if (!k.is_array() || k.size() != 2 || !k[0].is_number() || !k[1].is_number())
+                    return std::nullopt;
                 track.keys.push_back({k[0].get<float>(), k[1].get<float>()});
             }
             std::sort(track.keys.begin(), track.keys.end(),

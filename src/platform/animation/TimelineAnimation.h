@@ -43,7 +43,7 @@ std::optional<std::vector<TimelineClip>> LoadTimelineClips(const std::string& re
 // that name on the object's components (a message). Real time by default, so UI animates while the game
 // is paused; timeScale speeds it up or slows it down.
 class TimelineAnimation : public Component {
-public:
+  public:
     using CompletionHandler = std::function<void(const std::string& animationName)>;
 
     void AddClip(TimelineClip clip);
@@ -67,7 +67,7 @@ public:
     float timeScale = 1.0f;
     bool useRealTime = true;
 
-private:
+  private:
     std::vector<TimelineClip> clips_;
     const TimelineClip* current_ = nullptr;
     std::vector<CompletionHandler> handlers_;
