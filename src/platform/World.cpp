@@ -30,15 +30,18 @@ World::World() : sequences_(time_), scenes_(*this) {
 }
 
 World::~World() {
-    CurrentScope scope(this);
-    if (!tornDown_) {
-        tornDown_ = true;
-        for (auto* root : std::vector<GameObject*>(roots_)) Destroy(root);
-        FlushDestroyed();
+    {
+        CurrentScope scope(this);
+        if (!tornDown_) {
+            tornDown_ = true;
+            for (auto* root : std::vector<GameObject*>(roots_)) Destroy(root);
+            FlushDestroyed();
+        }
+        sequences_.StopAll();
+        systems_.clear();
+        objects_.clear();
     }
-    sequences_.StopAll();
-    systems_.clear();
-    objects_.clear();
+    // The scope above may have put this world back as current; a destroyed world never stays current.
     if (g_current == this) g_current = nullptr;
 }
 

@@ -151,3 +151,23 @@ TEST(Transform, WorldPositionFollowsParentPositionAndScale) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(WorldLifetime, ADestroyedWorldIsNeverCurrent) {
+    auto outer = std::make_unique<World>();
+    World* inner = nullptr;
+    {
+        World w;
+        inner = &w;
+        EXPECT_EQ(World::Current(), inner);
+    }
+    EXPECT_EQ(World::Current(), nullptr) << "not left pointing at the destroyed world";
+    outer->Step(1.0 / 60.0);
+    outer.reset();
+    EXPECT_EQ(World::Current(), nullptr);
+}
+
+}  // namespace
+}  // namespace engine
