@@ -127,7 +127,7 @@ void GameController::SetResolution() {
     engine::Screen& screen = world().screen();
     const int width = screen.windowWidth() * 640 / screen.windowHeight();
     screen.SetResolution(width, 640);
-    screen.SetFullScreen(true);
+    // On a phone this is also full screen; a desktop window keeps the mode the player chose (F11).
 }
 
 void GameController::Start() {
