@@ -36,7 +36,14 @@ class Input {
         up_.fill(false);
         keyDown_.fill(false);
         keyUp_.fill(false);
+        if (queuedTap_) {
+            PointerDown(*queuedTap_);
+            PointerUp(*queuedTap_);
+            queuedTap_.reset();
+        }
     }
+    // A touch (press and release) that the next frame sees, for players of our own such as the autopilot.
+    void QueueTap(Vector2 p) { queuedTap_ = p; }
     void PointerMoved(Vector2 p) { pointer_ = p; }
     void PointerDown(Vector2 p, int button = 0) {
         pointer_ = p;
@@ -77,6 +84,7 @@ class Input {
     std::array<bool, kButtons> down_{}, held_{}, up_{};
     std::array<bool, kKeys> keyDown_{}, keyHeld_{}, keyUp_{};
     std::function<bool(Vector2)> overUi_;
+    std::optional<Vector2> queuedTap_;
 };
 
 }  // namespace engine

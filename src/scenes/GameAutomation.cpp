@@ -7,6 +7,7 @@
 #include "platform/app/Application.h"
 #include "platform/audio/AudioSystem.h"
 #include "resources/SoundPlayer.h"
+#include "runner/PlayerController.h"
 #include "services/AchivementManager.h"
 #include "services/FirebaseManager.h"
 
@@ -83,6 +84,23 @@ void RegisterGameAutomation(engine::Application& app) {
                                   }
                               }
                               return owned;
+                          }));
+    automation.AddDumpKey("runner", controller([](const GameController& gc) -> Json {
+                              const PlayerController* p = gc.m_Player.get();
+                              if (!p) return nullptr;
+                              const auto position = p->gameObject().localPosition();
+                              Json runner = Json::object();
+                              runner["state"] = ToString(p->curState);
+                              runner["aniState"] = ToString(p->curAniState);
+                              runner["character"] = ToString(p->curCharacterName);
+                              runner["x"] = position.x;
+                              runner["y"] = position.y;
+                              runner["landY"] = p->landY;
+                              runner["jumpCount"] = p->jumpCount;
+                              runner["mirn"] = p->isMirnMode;
+                              runner["power"] = p->isPowerMode;
+                              runner["invincible"] = p->isInvincibleMode;
+                              return runner;
                           }));
     automation.AddDumpKey("analytics", []() -> Json {
         Json events = Json::array();

@@ -156,6 +156,7 @@ TEST_F(GameFlow, PickUpsFollowTheRunnersModeAndState) {
     auto* coin = game.world().CreateGameObject("coin");
     coin->SetTag("Item");
     runner->SetPowerMode(true);
+    game.Dump();  // leave the dash sound behind
     run().CheckItem(*coin);
     EXPECT_EQ(gc().GetMyCoin(), 1);
     Pick(Item::MirnCoin);

@@ -8,6 +8,7 @@
 
 #include "platform/Paths.h"
 #include "platform/Services.h"
+#include "platform/animation/Tween.h"
 #include "platform/automation/ScriptRunner.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/RenderSystem.h"
@@ -59,6 +60,7 @@ bool Application::Init(std::string* error) {
     audio_ = options_.headless ? AudioSystem::CreateRecording() : AudioSystem::CreateMixer();
     device_ = std::make_unique<DesktopDevice>(options_.headless, options_.language);
     render_ = world_->AddSystem(std::make_unique<RenderSystem>());
+    world_->AddSystem(std::make_unique<TweenSystem>());
     Services::Install(audio_.get(), device_.get(), &automation_, render_);
 
     if (!options_.headless) {

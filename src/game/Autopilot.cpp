@@ -1,0 +1,60 @@
+#include "game/Autopilot.h"
+
+#include "game/GameController.h"
+#include "game/GameData.h"
+#include "platform/Services.h"
+#include "platform/automation/Automation.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/PhysicsSystem.h"
+#include "runner/PlayerController.h"
+
+namespace pimoly {
+
+void Autopilot::Awake() {
+    // The toggle holds a weak reference: a gone autopilot is simply not switched, and the autopilot of a
+    // newly loaded scene registers itself.
+    if (auto* automation = engine::Services::automation()) {
+        engine::Ref<Autopilot> self(this);
+        automation->SetAutopilot([self](bool on) {
+            if (auto* pilot = self.get()) pilot->active = on;
+        });
+    }
+}
+
+bool Autopilot::DangerAhead() const {
+    const auto* gc = GameController::instance();
+    const PlayerController* runner = gc ? gc->m_Player.get() : nullptr;
+    auto* physics = world().GetSystem<engine::PhysicsSystem>();
+    if (!runner || !physics) return false;
+    const GameData* data = GameData::instance();
+    const float speed = (data ? data->speedValue : 8.0f) * world().time().timeScale();
+    const engine::Vector3 p = runner->gameObject().position();
+    const float reach = speed * leadSeconds;
+    // The strip of ground just ahead of the runner's feet.
+    const engine::Vector2 centre{p.x + 0.45f + reach * 0.5f, runner->landY - 0.3f};
+    const engine::Vector2 size{reach, 1.6f};
+    for (const char* tag : {"Hole", "Obstacle_bottom"}) {
+        physics->OverlapBox(centre, size, tag, found_);
+        if (!found_.empty()) return true;
+    }
+    return false;
+}
+
+void Autopilot::Update() {
+    if (!active) return;
+    const auto* gc = GameController::instance();
+    if (!gc) return;
+    const auto status = gc->GetStatus();
+    if (status != GameControllerEnums::GameStatus::Ingame &&
+        status != GameControllerEnums::GameStatus::DailyBonus) {
+        return;
+    }
+    const PlayerController* runner = gc->m_Player.get();
+    if (!runner || runner->GetStatus() != EnumExpression::Player_State::WALK) return;
+    if (!DangerAhead()) return;
+    const auto& screen = world().screen();
+    world().input().QueueTap({screen.logicalWidth() * 0.5f, screen.logicalHeight() * 0.5f});
+    ++taps;
+}
+
+}  // namespace pimoly
