@@ -27,12 +27,15 @@ bool Autopilot::DangerAhead() const {
     auto* physics = world().GetSystem<engine::PhysicsSystem>();
     if (!runner || !physics) return false;
     const GameData* data = GameData::instance();
-    const float speed = (data ? data->speedValue : 8.0f) * world().time().timeScale();
+    // The world and the jump both run on scaled time, so the right distance to take off does not depend
+    // on the game speed; only a frame's step grows with it, and the window must be at least that wide.
+    const float speed = data ? data->speedValue : 8.0f;
     const engine::Vector3 p = runner->gameObject().position();
-    const float reach = speed * leadSeconds;
+    const float reach = speed * (leadSeconds + world().time().deltaTime());
     // The strip of ground just ahead of the runner's feet.
-    const engine::Vector2 centre{p.x + 0.45f + reach * 0.5f, runner->landY - 0.3f};
-    const engine::Vector2 size{reach, 1.6f};
+    // From the runner's front to the reach, from the bottom of the holes up to the tallest obstacle.
+    const engine::Vector2 centre{p.x + 0.3f + reach * 0.5f, runner->landY - 1.3f};
+    const engine::Vector2 size{reach, 3.2f};
     for (const char* tag : {"Hole", "Obstacle_bottom"}) {
         physics->OverlapBox(centre, size, tag, found_);
         if (!found_.empty()) return true;

@@ -19,7 +19,7 @@ class Autopilot : public engine::Component {
 
     bool active = false;
     // How far ahead a danger is seen, in seconds of game time at the world's scroll speed.
-    float leadSeconds = 0.16f;
+    float leadSeconds = 0.10f;
     // Taps made so far (for tests and the dump).
     int taps = 0;
 

@@ -8,7 +8,7 @@
 #include "runner/PlayerController.h"
 #include "ui/UIController.h"
 #include "ui/UI_Ingame.h"
-#include "world/ItemComponent.h"
+#include "world/ItemUnit.h"
 #include "world/MapController.h"
 
 namespace pimoly {
@@ -250,7 +250,7 @@ void IngameManager::SetStatus(IngameStateType type) {
 }
 
 void IngameManager::CheckItem(engine::GameObject& item) {
-    ItemComponent* component = item.GetComponentInParent<ItemComponent>();
+    ItemUnit* component = item.GetComponentInParent<ItemUnit>();
     auto* gc = GameController::instance();
     if (!component && item.CompareTag("Item")) {
         getGoldCoin += 1;

@@ -10,6 +10,7 @@
 #include "runner/PlayerController.h"
 #include "services/AchivementManager.h"
 #include "services/FirebaseManager.h"
+#include "world/MapController.h"
 
 namespace scenes {
 
@@ -102,6 +103,17 @@ void RegisterGameAutomation(engine::Application& app) {
                               runner["invincible"] = p->isInvincibleMode;
                               return runner;
                           }));
+    automation.AddDumpKey("map", []() -> Json {
+        const MapController* map = MapController::instance();
+        if (!map) return nullptr;
+        const IngameManager* run = IngameManager::instance();
+        Json out = Json::object();
+        out["loop"] = map->GetLoopCount();
+        out["difficulty"] = run ? Json(run->difficultyLevel) : Json(nullptr);
+        out["layout"] = map->randomValue;
+        out["mode"] = ToString(map->curMapmode);
+        return out;
+    });
     automation.AddDumpKey("analytics", []() -> Json {
         Json events = Json::array();
         if (auto* analytics = FirebaseManager::instance()) {

@@ -1,5 +1,6 @@
 #include "scenes/GameScene.h"
 
+#include "game/Autopilot.h"
 #include "game/GameController.h"
 #include "game/GameData.h"
 #include "game/IngameManager.h"
@@ -14,6 +15,7 @@
 #include "resources/SoundManager.h"
 #include "resources/SoundPlayer.h"
 #include "runner/PlayerController.h"
+#include "runner/RunnerBuilder.h"
 #include "services/AchivementManager.h"
 #include "services/AdMobManager.h"
 #include "services/FirebaseManager.h"
@@ -22,6 +24,7 @@
 #include "ui/UI_Ingame.h"
 #include "world/MainSceneEffect.h"
 #include "world/MapController.h"
+#include "world/WorldBuilder.h"
 
 namespace scenes {
 
@@ -47,6 +50,8 @@ engine::Camera* BuildCamera(World& world) {
     auto* cameraObject = world.CreateGameObject("Main Camera");
     cameraObject->SetTag(engine::Camera::kMainCameraTag);
     auto* camera = cameraObject->AddComponent<engine::Camera>();
+    // Tall enough to show the ground strips (their top at -3.47) below the runner.
+    camera->orthographicSize = 4.0f;
     camera->backgroundColor = engine::Color::FromRgba8(120, 200, 245);
     return camera;
 }
@@ -115,18 +120,13 @@ void BuildGameScene(World& world) {
     auto* camera = BuildCamera(world);
 
     auto* background = world.CreateGameObject("background");
-    background->AddComponent<MapController>();
+    BuildWorld(world, *background);
 
     auto* effectObject = world.CreateGameObject("MainSceneEffect");
     auto* effect = effectObject->AddComponent<MainSceneEffect>();
     effect->obj_wood = world.CreateGameObject("obj_wood", effectObject);
 
-    auto* runner = world.CreateGameObject("Player");
-    runner->SetLocalPosition({-2.454f, -1.872f, 0});
-    auto* player = runner->AddComponent<PlayerController>();
-    auto* shield = world.CreateGameObject("shieldEffect", runner);
-    shield->SetActive(false);
-    player->shieldEffect = shield;
+    auto* player = BuildRunner(world)->GetComponent<PlayerController>();
 
     auto* controllerObject = world.CreateGameObject("GameController");
     controllerObject->AddComponent<GameData>();
@@ -139,6 +139,8 @@ void BuildGameScene(World& world) {
 
     auto* run = world.CreateGameObject("IngameManager")->AddComponent<IngameManager>();
     run->m_player = player;
+
+    world.CreateGameObject("Autopilot")->AddComponent<Autopilot>();
 }
 
 void BuildDailyBonusScene(World& world) {

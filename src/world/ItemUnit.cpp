@@ -13,8 +13,8 @@ namespace {
 constexpr engine::Vector3 kEffectCoinScale{0.6f, 0.6f, 0.6f};
 }
 
-ItemCoinParts ItemCoinParts::From(engine::GameObject* object) {
-    ItemCoinParts c;
+ItemComponent ItemComponent::From(engine::GameObject* object) {
+    ItemComponent c;
     c.obj_item = object;
     if (!object) return c;
     c.comp_box = object->GetComponent<engine::BoxCollider2D>();
@@ -23,12 +23,12 @@ ItemCoinParts ItemCoinParts::From(engine::GameObject* object) {
     return c;
 }
 
-void ItemCoinParts::Show(bool isShown) {
+void ItemComponent::Show(bool isShown) {
     if (auto* o = obj_item.get()) o->SetActive(isShown);
     if (auto* box = comp_box.get()) box->SetEnabled(isShown);
 }
 
-void ItemCoinParts::Fire(const char* trigger) const {
+void ItemComponent::Fire(const char* trigger) const {
     if (auto* anim = comp_anim.get()) anim->SetTrigger(trigger);
 }
 
@@ -44,7 +44,7 @@ void ItemUnit::Init() {
         obj_coins[kEffect].obj_item = self.Find("coin_e");
         if (auto* e = obj_coins[kEffect].obj_item.get()) e->SetLocalScale(kEffectCoinScale);
     }
-    for (auto& coin : obj_coins) coin = ItemCoinParts::From(coin.obj_item.get());
+    for (auto& coin : obj_coins) coin = ItemComponent::From(coin.obj_item.get());
     obj_effect = self.Find("particle_coin04");
     if (auto* effect = obj_effect.get()) {
         if (auto* star = effect->Find("particle_mirnstar"))
@@ -132,7 +132,7 @@ void ItemUnit::PlayEffect(engine::GameObject& coin) {
 }
 
 void ItemUnit::ItemEffectGoldOff() {
-    ItemCoinParts& e = obj_coins[kEffect];
+    ItemComponent& e = obj_coins[kEffect];
     if (!e.shown()) return;
     e.obj_item->SetActive(false);
     e.obj_item->SetLocalPosition(goldPos[kLow]);

@@ -5,7 +5,7 @@
 
 #include "game/EnumExpression.h"
 #include "platform/Object.h"
-#include "world/ItemCoinParts.h"
+#include "world/ItemComponent.h"
 
 namespace engine {
 class ParticleSystem;
@@ -31,10 +31,10 @@ class ItemUnit : public engine::Component {
     void PlayAnimation();
     void PlayEffect(engine::GameObject& coin);
     void ItemEffectGoldOff();
-    ItemCoinParts& effectCoin() { return obj_coins[kEffect]; }
+    ItemComponent& effectCoin() { return obj_coins[kEffect]; }
 
     ItemType m_Type = ItemType::Gold;
-    std::array<ItemCoinParts, 3> obj_coins;
+    std::array<ItemComponent, 3> obj_coins;
     std::shared_ptr<engine::SpriteAtlas> m_atlas;
     std::array<float, 2> itemPosY{2.936f, 3.0f};
     std::array<engine::Vector3, 2> goldPos{};

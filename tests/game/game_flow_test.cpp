@@ -2,11 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "game/GameController.h"
+#include "game/GameData.h"
 #include "game/IngameManager.h"
 #include "game/SceneLoadManager.h"
 #include "runner/PlayerController.h"
 #include "support/HeadlessGame.h"
-#include "world/ItemComponent.h"
+#include "world/ItemUnit.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ class GameFlow : public ::testing::Test {
     void Pick(pimoly::EnumExpression::ItemType type) {
         auto* item = game.world().CreateGameObject("item");
         item->SetTag("Item");
-        item->AddComponent<pimoly::ItemComponent>()->m_Type = type;
+        item->AddComponent<pimoly::ItemUnit>()->m_Type = type;
         run().CheckItem(*item);
         game.world().Destroy(item);
     }
@@ -40,6 +41,8 @@ class GameFlow : public ::testing::Test {
         ReachMain();
         gc().inputEable = true;
         gc().StartGame();
+        // The autopilot keeps the runner alive while the run's states are looked at.
+        ASSERT_TRUE(game.Run("autopilot on"));
         Frames(1);
         ASSERT_EQ(Status(), "Ingame");
     }
@@ -73,6 +76,8 @@ TEST_F(GameFlow, ARunCountsEighteenPointsPerSecondAndRampsTheSpeedToTwo) {
     Seconds(1.0);
     EXPECT_NEAR(run().GetCurrentScore() - before, 18.0, 0.5);
 
+    // Keep the Mirn mode out of the way: it would stop the ramp and restore an older speed.
+    pimoly::GameData::instance()->MirnModeNum = 1 << 30;
     for (int i = 0; i < 60; ++i) {
         run().SpeedUp();
         Frames(70);  // each change takes 1 s of real time

@@ -28,23 +28,9 @@ using GameStatus = GameController::GameStatus;
 
 constexpr const char* kScene = "game_with_runner";
 
-void Replace(engine::World& world, const char* name) {
-    if (engine::GameObject* standIn = world.Find(name)) {
-        standIn->SetName(std::string("standIn_") + name);
-        standIn->SetActive(false);
-        world.Destroy(standIn);
-    }
-}
-
+// The scene "game" as the game builds it, with the world and the runner.
 void BuildGameWithRunner(engine::World& world) {
     scenes::BuildGameScene(world);
-    Replace(world, "Player");
-    Replace(world, "background");
-    pimoly::BuildWorld(world, *world.CreateGameObject("background"));
-    engine::GameObject* runner = pimoly::BuildRunner(world);
-    auto* controller = runner->GetComponent<PlayerController>();
-    world.Find("GameController")->GetComponent<GameController>()->m_Player = controller;
-    world.Find("IngameManager")->GetComponent<IngameManager>()->m_player = controller;
 }
 
 class Runner : public ::testing::Test {

@@ -2,20 +2,27 @@
 // ring's wrap, the Mirn rewrites, the hanging obstacle's chance, and the coin slots.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "game/GameController.h"
 #include "game/IngameManager.h"
 #include "platform/Random.h"
+#include "platform/Resources.h"
 #include "platform/animation/Animator.h"
 #include "platform/physics/Collider2D.h"
+#include "platform/render/SpriteAtlas.h"
 #include "platform/render/SpriteRenderer.h"
 #include "resources/AtlasManager.h"
 #include "support/HeadlessGame.h"
 #include "world/BlockUnit.h"
 #include "world/CloudScroll.h"
+#include "world/ImageAnimation.h"
 #include "world/ItemUnit.h"
 #include "world/MainSceneEffect.h"
 #include "world/MapController.h"
@@ -559,6 +566,56 @@ TEST_F(World, TheMenuSceneryStopsAtItsLeftLimit) {
     const float x = wood->localPosition().x;
     effect->UpdateScroll();
     EXPECT_EQ(wood->localPosition().x, x);
+}
+
+}  // namespace
+
+namespace {
+
+// A flip-book of four frames "f_1" to "f_4", read back by the frame shown after each block of 6 frames.
+TEST(ImageAnimationTest, OneShotAndLoopingFlipBooksShowTheirFramesInTurn) {
+    struct Case {
+        bool loop, destroyOnEnd;
+        const char* shown;  // '.' once the object is hidden (right after it showed the last frame)
+    };
+    const Case cases[] = {{false, false, "1234444"},
+                          {false, true, "123...."},
+                          {true, false, "12341234"},
+                          {true, true, "123...."}};
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("pimoly-flip-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    for (int i = 1; i <= 4; ++i) {
+        std::ofstream(folder / ("f_" + std::to_string(i) + ".svg"))
+            << R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4"/></svg>)";
+    }
+    auto atlas = engine::SpriteAtlas::LoadFolder(folder.string());
+    std::filesystem::remove_all(folder);
+    ASSERT_NE(atlas, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.loop ? "loop" : "once") + (c.destroyOnEnd ? " destroy" : ""));
+        engine::World world;
+        auto* o = world.CreateGameObject("preview");
+        auto* renderer = o->AddComponent<engine::SpriteRenderer>();
+        auto* flip = o->AddComponent<pimoly::ImageAnimation>();
+        flip->m_atlas = atlas;
+        flip->frameMax = 4;
+        flip->spriteName = "f_{0}";
+        flip->loop = c.loop;
+        flip->destroyOnEnd = c.destroyOnEnd;
+        flip->image = renderer;
+        std::string seen;
+        for (size_t block = 0; block < std::string(c.shown).size(); ++block) {
+            for (int f = 0; f < 6; ++f) world.Step(1.0 / 60.0);
+            if (!o->activeSelf()) {
+                seen += '.';
+            } else {
+                seen += renderer->sprite ? renderer->sprite->name().substr(2) : "-";
+            }
+        }
+        EXPECT_EQ(seen, c.shown);
+        EXPECT_EQ(renderer->sprite->name(), "f_4");  // every case ends on, or hides after, the last frame
+    }
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Object.h"
+
+namespace engine {
+class Sprite;
+class SpriteAtlas;
+class SpriteRenderer;
+}  // namespace engine
+
+namespace pimoly {
+
+// A flip-book: shows the frames named by spriteName ("{0}" is the frame number, 1 to frameMax) one
+// after another, spritePerFrame game frames each, looping or once.
+class ImageAnimation : public engine::Component {
+  public:
+    void Start() override;
+    void OnEnable() override;
+    void Update() override;
+
+    void SetAtlas(const std::string& name);
+
+    std::vector<std::shared_ptr<const engine::Sprite>> sprites;
+    int32_t frameMax = 0;
+    std::string spriteName;
+    int32_t spritePerFrame = 6;
+    bool loop = true;
+    bool destroyOnEnd = false;
+    int32_t index = 1;
+    engine::Ref<engine::SpriteRenderer> image;
+    int32_t frame = 0;
+    bool isActive = false;
+    std::shared_ptr<engine::SpriteAtlas> m_atlas;
+};
+
+}  // namespace pimoly
