@@ -138,7 +138,8 @@ TEST(GameControllerTouch, APressReachesTheRunnerUnlessItIsOverTheUi) {
     ASSERT_TRUE(game.ok());
     game.Run("frames 2");  // past the controller's first frame, which shows the logo
     auto& gc = *GameController::instance();
-    gc.SetStatus(GameController::GameStatus::Main, false);
+    // In a run no screen covers the world (the main menu's start button covers it all).
+    gc.SetStatus(GameController::GameStatus::Ingame, false);
     auto* runner = gc.m_Player.get();
     ASSERT_NE(runner, nullptr);
     const int before = runner->touches;
