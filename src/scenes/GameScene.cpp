@@ -51,8 +51,9 @@ GameObject* BuildManagerModules(World& world) {
 engine::Camera* BuildCamera(World& world) {
     auto* cameraObject = world.CreateGameObject("Main Camera");
     cameraObject->SetTag(engine::Camera::kMainCameraTag);
+    // Tall enough, and low enough, to show a band of the ground strips (their top at -3.47) below the runner.
+    cameraObject->SetLocalPosition({0, -0.5f, 0});
     auto* camera = cameraObject->AddComponent<engine::Camera>();
-    // Tall enough to show the ground strips (their top at -3.47) below the runner.
     camera->orthographicSize = 4.0f;
     camera->backgroundColor = engine::Color::FromRgba8(120, 200, 245);
     return camera;
