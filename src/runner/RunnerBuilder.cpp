@@ -104,7 +104,9 @@ GameObject* BuildRunner(engine::World& world) {
     auto* controller = runner->AddComponent<PlayerController>();
 
     // Characters in CharacterName order.
-    BuildCharacter(world, runner, controller, "Tamo", "normal");
+    Player* tamo = BuildCharacter(world, runner, controller, "Tamo", "normal");
+    // The dino's dash plays on Tamo's own animator; its controller carries the dash triggers.
+    controller->feverAnimator = tamo->gameObject().GetComponent<engine::Animator>();
     BuildCharacter(world, runner, controller, "Mirn", "mirn");
 
     auto effects = engine::Resources::LoadAtlas("atlas/tamo_effect");
