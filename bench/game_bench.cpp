@@ -1,67 +1,56 @@
-// One frame of a real run: the scene "game" headless, the autopilot playing, nothing rendered.
+// One frame of a real run: the scene "game" headless with the autopilot playing.
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 #include "game/GameController.h"
 #include "platform/app/Application.h"
+#include "platform/render/RenderDevice.h"
+#include "platform/render/RenderSystem.h"
 #include "scenes/GameScenes.h"
 
 namespace {
 
-void BM_RunFrame(benchmark::State& state) {
+// The game started headless, past the logo, with a run under way for `runFrames` frames.
+std::unique_ptr<engine::Application> StartRun(benchmark::State& state, int runFrames) {
     engine::AppOptions options;
     options.headless = true;
     options.seed = 1;
     options.dataDir = "/tmp/pimoly-bench-data";
-    engine::Application app(options);
+    auto app = std::make_unique<engine::Application>(options);
     std::string error;
-    if (!app.Init(&error)) {
+    if (!app->Init(&error)) {
         state.SkipWithError(error.c_str());
-        return;
+        return nullptr;
     }
-    scenes::RegisterGameScenes(app);
-    app.world().scenes().LoadScene("game");
-    for (int i = 0; i < 240; ++i) app.StepFrame(engine::Application::kHeadlessFrame);
+    scenes::RegisterGameScenes(*app);
+    app->world().scenes().LoadScene("game");
+    for (int i = 0; i < 240; ++i) app->StepFrame(engine::Application::kHeadlessFrame);
     auto* gc = pimoly::GameController::instance();
     gc->inputEable = true;
     gc->StartGame();
-    app.automation().SetAutopilotEnabled(true);
-    for (int i = 0; i < 600; ++i) app.StepFrame(engine::Application::kHeadlessFrame);
-    for (auto _ : state) app.StepFrame(engine::Application::kHeadlessFrame);
-    state.counters["status_ingame"] = gc->GetStatus() == pimoly::GameControllerEnums::GameStatus::Ingame;
+    app->automation().SetAutopilotEnabled(true);
+    for (int i = 0; i < runFrames; ++i) app->StepFrame(engine::Application::kHeadlessFrame);
+    return app;
+}
+
+void BM_RunFrame(benchmark::State& state) {
+    auto app = StartRun(state, 600);
+    if (!app) return;
+    for (auto _ : state) app->StepFrame(engine::Application::kHeadlessFrame);
+    state.counters["still_running"] =
+        pimoly::GameController::instance()->GetStatus() == pimoly::GameControllerEnums::GameStatus::Ingame;
 }
 BENCHMARK(BM_RunFrame)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
-}  // namespace
-
-#include "platform/render/RenderDevice.h"
-#include "platform/render/RenderSystem.h"
-
-namespace {
-
 // Drawing one frame of a run with the software renderer (what a headless screenshot costs).
 void BM_RenderRunFrameSoftware(benchmark::State& state) {
-    engine::AppOptions options;
-    options.headless = true;
-    options.seed = 1;
-    options.dataDir = "/tmp/pimoly-bench-data";
-    engine::Application app(options);
-    std::string error;
-    if (!app.Init(&error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    scenes::RegisterGameScenes(app);
-    app.world().scenes().LoadScene("game");
-    for (int i = 0; i < 240; ++i) app.StepFrame(engine::Application::kHeadlessFrame);
-    auto* gc = pimoly::GameController::instance();
-    gc->inputEable = true;
-    gc->StartGame();
-    app.automation().SetAutopilotEnabled(true);
-    for (int i = 0; i < 300; ++i) app.StepFrame(engine::Application::kHeadlessFrame);
-    engine::OffscreenTarget target(app.world().screen().width(), app.world().screen().height());
+    auto app = StartRun(state, 300);
+    if (!app) return;
+    engine::OffscreenTarget target(app->world().screen().width(), app->world().screen().height());
     for (auto _ : state) {
-        app.StepFrame(engine::Application::kHeadlessFrame);
-        app.render().Render(app.world(), target.device());
+        app->StepFrame(engine::Application::kHeadlessFrame);
+        app->render().Render(app->world(), target.device());
         target.device().Flush();
     }
 }
