@@ -15,7 +15,7 @@
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextLabel.h"
-#include "platform/ui/UiButton.h"
+#include "platform/ui/Canvas.h"
 
 namespace engine {
 
@@ -96,20 +96,8 @@ void Application::RegisterEngineDumpKeys() {
         const auto music = audio_->CurrentMusic();
         return music ? Json(*music) : Json(nullptr);
     });
-    Automation::UiHitTester ui;
-    ui.centerOf = [](const GameObject& object) -> std::optional<Vector2> {
-        const auto* button = object.GetComponent<UiButton>();
-        if (!button) return std::nullopt;
-        return button->ScreenRect().Center();
-    };
-    ui.hitAt = [this](Vector2 p) -> const GameObject* {
-        auto* system = world_->GetSystem<UiSystem>();
-        UiButton* hit = system ? system->HitAt(p) : nullptr;
-        return hit ? &hit->gameObject() : nullptr;
-    };
-    automation_.SetUiHitTester(std::move(ui));
+    UiSystem::InstallAutomation(automation_, *world_);
     automation_.AddObjectInspector([](const GameObject& object, Json& out) {
-        if (const auto* button = object.GetComponent<UiButton>()) out["interactable"] = button->interactable;
         if (const auto* label = object.GetComponent<TextLabel>()) out["text"] = label->text();
         if (const auto* sprite = object.GetComponent<SpriteRenderer>()) {
             if (sprite->sprite) {

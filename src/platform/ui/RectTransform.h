@@ -79,7 +79,8 @@ enum class AnchorPresets {
 struct RectTransformExtensions {
     // Both anchors go to the preset's point (or span) of the parent and the anchored position becomes
     // (offsetX, offsetY); pivot and size stay.
-    static void SetAnchor(RectTransform& rt, AnchorPresets preset, float offsetX = 0.0f, float offsetY = 0.0f);
+    static void SetAnchor(RectTransform& rt, AnchorPresets preset, float offsetX = 0.0f,
+                          float offsetY = 0.0f);
 };
 
 }  // namespace engine
