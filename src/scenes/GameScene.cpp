@@ -20,6 +20,8 @@
 #include "services/AchivementManager.h"
 #include "services/AdMobManager.h"
 #include "services/FirebaseManager.h"
+#include "ui/IngameScreenBuilder.h"
+#include "ui/PopupController.h"
 #include "ui/ScreenFade.h"
 #include "ui/UIController.h"
 #include "ui/UI_Ingame.h"
@@ -112,6 +114,7 @@ void BuildUi(World& world) {
     menu->obj_start = prompt;
     auto* ingameScreen = BuildScreen(world, root, "UI_Ingame");
     ingameScreen->AddComponent<UI_Ingame>();
+    BuildIngameScreen(world, *ingameScreen);
     auto* resultScreen = BuildScreen(world, root, "UI_Result");
     auto* dailyScreen = BuildScreen(world, root, "UI_DailyBonus");
     ui->obj_uis = {logoScreen, mainScreen, ingameScreen, resultScreen, dailyScreen};
@@ -152,6 +155,7 @@ void BuildGameScene(World& world) {
     controllerObject->AddComponent<GameData>();
     controllerObject->AddComponent<AtlasManager>();
     controllerObject->AddComponent<FontManager>();
+    controllerObject->AddComponent<PopupController>();
     auto* controller = controllerObject->AddComponent<GameController>();
     controller->m_Player = player;
     controller->mainCamera = camera;

@@ -2,7 +2,12 @@
 
 #include <string_view>
 
+#include "game/GameController.h"
+#include "platform/animation/Animator.h"
 #include "platform/animation/TimelineAnimation.h"
+#include "platform/render/SpriteAtlas.h"
+#include "platform/ui/RectTransform.h"
+#include "resources/AtlasManager.h"
 
 namespace pimoly {
 
@@ -44,7 +49,7 @@ void UIController::Awake() {
 
 void UIController::SetActiveByStatus(GameStatus status) {
     const std::string_view wanted = ToString(status);
-    m_currentUI = nullptr;
+    // A status without a screen (the shop) hides them all and keeps the last shown one as current.
     for (auto& ref : obj_uis) {
         engine::GameObject* screen = ref.get();
         if (!screen) continue;
@@ -77,6 +82,61 @@ void UIController::RefreshCurrentUI() {
     }
 }
 
+void UIController::SetActiveShop(bool isActive) {
+    engine::GameObject* shop = obj_shop.get();
+    if (!shop) return;
+    shop->SetActive(isActive);
+    if (isActive) return;
+    auto* gc = GameController::instance();
+    if (!gc) return;
+    // The shop may have spent coins or changed the skin; the screen under it shows both. The screens
+    // list these operations among their messages.
+    const GameStatus status = gc->GetStatus();
+    if (status == GameStatus::Main) {
+        if (auto* screen = GetUI(GameStatus::Main)) {
+            screen->SendMessage("SetCoinInfo");
+            screen->SendMessage("SetShopButton");
+            screen->SendMessage("SetShieldButton");
+        }
+    } else if (status == GameStatus::Result) {
+        if (auto* screen = GetUI(GameStatus::Result)) {
+            screen->SendMessage("SetCoinInfo");
+            screen->SendMessage("SetShopButton");
+        }
+    }
+}
+
+std::shared_ptr<engine::SpriteAtlas> UIController::GetAtlasUI() {
+    if (!m_atl_ui) {
+        if (auto* atlases = AtlasManager::instance()) m_atl_ui = atlases->GetAtlas("atl_ui", false);
+    }
+    return m_atl_ui;
+}
+
+void UIController::SetActiveIngameUI(bool isActive, bool forceMove) {
+    engine::Animator* score = obj_ingameScore.get();
+    engine::Animator* gauge = obj_ingameGauge.get();
+    if (!isActive) {
+        if (gauge) gauge->gameObject().SetActive(false);
+        if (score) score->gameObject().SetActive(false);
+        return;
+    }
+    if (forceMove) {
+        const auto place = [](engine::Animator* widget, engine::Vector2 position) {
+            if (!widget) return;
+            if (auto* rt = widget->gameObject().GetComponent<engine::RectTransform>())
+                rt->anchoredPosition = position;
+        };
+        place(score, aniPosOrigin[0]);
+        place(gauge, aniPosOrigin[1]);
+    }
+    if (score) score->gameObject().SetActive(true);
+    if (gauge) gauge->gameObject().SetActive(true);
+    // Triggers after showing: enabling an animator clears the triggers it had.
+    if (gauge) gauge->SetTrigger("start");
+    if (score) score->SetTrigger("start");
+}
+
 void UIController::SetFadeInOut(FadeType type, std::function<void()> callback, bool isConnectedFadeOut) {
     fadeCallback_ = std::move(callback);
     connectedFadeOut_ = isConnectedFadeOut;
@@ -94,21 +154,23 @@ void UIController::SetFadeInOut(FadeType type, std::function<void()> callback, b
     } else {
         return;
     }
-    if (fade) {
-        fade->SetAnimation(0, animation, false);
-    } else if (type == FadeType::FadeIn) {
-        // No overlay in this scene: the covered moment is now.
+    if (fade && fade->SetAnimation(0, animation, false)) return;
+    // No fade animation here: the moment it would have reached is now.
+    if (type == FadeType::FadeIn) {
         OnFadeInComplete("fade_in");
+    } else {
+        OnFadeOutComplete("fade_out");
     }
 }
 
 void UIController::OnFadeInComplete(const std::string& animation) {
     if (animation != "fade_in") return;
+    // Every fade-in handler still registered hears this completion; the callback runs for the first.
+    // Taken before the call, so a fade the callback starts keeps its own callback.
     auto callback = std::move(fadeCallback_);
     fadeCallback_ = nullptr;
-    const bool connected = connectedFadeOut_;
     if (callback) callback();
-    if (connected) SetFadeInOut(FadeType::FadeOut, nullptr, true);
+    if (connectedFadeOut_) SetFadeInOut(FadeType::FadeOut, nullptr, true);
 }
 
 void UIController::OnFadeOutComplete(const std::string& animation) {

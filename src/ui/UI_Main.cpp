@@ -1,14 +1,76 @@
 #include "ui/UI_Main.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
 #include "game/GameController.h"
-#include "platform/ui/UiButton.h"
+#include "game/GameData.h"
+#include "persistence/SaveLoad.h"
+#include "platform/Device.h"
+#include "platform/Services.h"
+#include "platform/World.h"
+#include "platform/animation/TimelineAnimation.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiControls.h"
+#include "platform/ui/UiGraphics.h"
 #include "resources/SoundManager.h"
+#include "services/FirebaseManager.h"
+#include "ui/PopupCurve.h"
+#include "ui/UIController.h"
 
 namespace pimoly {
 
+namespace {
+
+using Firebase = FirebaseManager;
+
+void Analytics(Firebase::SceneViewType scene, Firebase::EventType event) {
+    if (auto* firebase = Firebase::instance()) firebase->AnalyticsAddEvent(scene, event);
+}
+
+void SetActive(engine::GameObject* object, bool active) {
+    if (object) object->SetActive(active);
+}
+
+engine::GameObject* Child(engine::GameObject* parent, std::string_view path) {
+    return parent ? parent->Find(path) : nullptr;
+}
+
+void PlayButtonSound() {
+    if (auto* sound = SoundManager::instance()) sound->PlayBTNSound();
+}
+
+}  // namespace
+
+std::string FormatBonusCountdown(engine::TimeSpan remaining) {
+    const int64_t totalSeconds = static_cast<int64_t>(remaining.Ticks() / engine::TimeSpan::kTicksPerSecond);
+    const int64_t magnitude = std::llabs(totalSeconds);
+    const int64_t days = magnitude / 86400;
+    char buffer[48];
+    const char* sign = totalSeconds < 0 ? "-" : "";
+    const int h = static_cast<int>(magnitude / 3600 % 24);
+    const int m = static_cast<int>(magnitude / 60 % 60);
+    const int s = static_cast<int>(magnitude % 60);
+    if (days > 0) {
+        std::snprintf(buffer, sizeof buffer, "%s%lld.%02d:%02d:%02d", sign, static_cast<long long>(days), h,
+                      m, s);
+    } else {
+        std::snprintf(buffer, sizeof buffer, "%s%02d:%02d:%02d", sign, h, m, s);
+    }
+    return buffer;
+}
+
+UI_Main::StartButton& UI_Main::StartButton::operator=(engine::Button* b) {
+    button = b;
+    return *this;
+}
+
 const engine::MessageTable& UI_Main::Messages() const {
-    static const engine::MessageTable table =
-        engine::MessageTable::For<UI_Main>({{"OnClick_BTN_Start", &UI_Main::OnClick_BTN_Start}});
+    static const engine::MessageTable table = engine::MessageTable::For<UI_Main>({
+        {"OnClick_BTN_Start", &UI_Main::OnClick_BTN_Start},
+        {"CheckPlayerPositionByShieldButton", &UI_Main::CheckPlayerPositionByShieldButton},
+    });
     return table;
 }
 
@@ -24,15 +86,324 @@ void UI_Main::Start() {
 
 void UI_Main::Initialize() {
     if (!isStarted) return;
-    if (auto* prompt = obj_start.get()) prompt->SetActive(false);
+    SetCoinInfo();
+    SetShieldButton();
+    SetDailyBonusButton();
+    SetShopButton();
+    SetActivePopup(MainPopupType::Popup_None, false);
+    SetActive(obj_start.get(), false);
+    if (auto* title = sp_title.get()) title->SetAnimation(0, "title", true);
     StopSequence("ShowTextStart");
     StartSequence(ShowTextStart(2.0f), "ShowTextStart");
+}
+
+void UI_Main::SetCoinInfo() {
+    auto* label = txt_coin.get();
+    auto* gc = GameController::instance();
+    if (!label || !gc) return;
+    // Refreshed every frame, so the label is only touched when the purse changed.
+    std::string text = std::to_string(gc->GetMyCoin());
+    if (label->text() != text) label->SetText(std::move(text));
+}
+
+void UI_Main::SetShopButton() {
+    auto* shop = obj_btn_shop.get();
+    auto* gc = GameController::instance();
+    if (!shop || !gc) return;
+    auto* data = GameData::instance();
+    const int32_t price = data ? data->purchaseValue : 1500;
+    const bool canBuy = gc->GetMyCoin() >= price && gc->GetPurchaseSkinCount() <= 3;
+    SetActive(Child(shop, "img_new"), canBuy);
+    SetActive(Child(shop, "particle_shop_glow"), canBuy);
+    if (auto* icon = Child(shop, "img_icon")) {
+        const auto index = static_cast<size_t>(gc->curSkinType);
+        auto* image = icon->GetComponent<engine::Image>();
+        if (image && index <= static_cast<size_t>(MainSpriteType::SHOP_TIGER))
+            image->sprite = mainSpritePool[index];
+    }
+}
+
+void UI_Main::SetShieldButton() {
+    auto* gc = GameController::instance();
+    auto* shield = grp_shield.get();
+    if (gc && shield) {
+        auto* data = GameData::instance();
+        const int32_t price = data ? data->shield_coin : 50;
+        if (gc->GetMyCoin() < price || gc->isEquipShield) {
+            shield->SetActive(false);
+        } else if (!shield->activeSelf()) {
+            shield->SetActive(true);
+            SetActive(Child(shield, "btn_shield/img_shield_on"), false);
+            SetActive(Child(shield, "btn_shield/img_shield"), true);
+        }
+    }
+    CheckPlayerPositionByShieldButton();
+}
+
+void UI_Main::CheckPlayerPositionByShieldButton() {
+    StopSequence("WaitShieldBack");
+    StartSequence(WaitShieldBack(), "WaitShieldBack");
+}
+
+engine::Sequence UI_Main::WaitShieldBack() {
+    co_await engine::NextFrame();
+    // Only the background's own flag counts: the runner lines up with it even while the offer is hidden.
+    while (img_shieldBack.get() && !img_shieldBack->activeSelf()) co_await engine::NextFrame();
+    auto* back = img_shieldBack.get();
+    auto* gc = GameController::instance();
+    if (back && gc) gc->SetPositionByResolution(*back);
+}
+
+void UI_Main::OnClick_BTN_Shield() {
+    if (auto* start = btn_start.get()) start->interactable = false;
+    StopSequence("EquiedShield");
+    StartSequence(EquiedShield(), "EquiedShield");
+    if (auto* sound = SoundManager::instance()) sound->PlaySound(SoundPlayer::Sound::SHIELD_ON);
+    Analytics(Firebase::SceneViewType::HOME, Firebase::EventType::home_shield);
+}
+
+engine::Sequence UI_Main::EquiedShield() {
+    auto* shield = grp_shield.get();
+    SetActive(Child(shield, "btn_shield/img_shield_on"), true);
+    SetActive(Child(shield, "btn_shield/img_shield"), false);
+    co_await engine::WaitForSeconds(0.4f);
+    SetActive(grp_shield.get(), false);
+    if (auto* gc = GameController::instance()) gc->SetEquipShield(true);
+    SetCoinInfo();
+    if (auto* start = btn_start.get()) start->interactable = true;
+}
+
+void UI_Main::PlayMirn(const char* clip) {
+    if (auto* mirn = sp_mirn.get()) mirn->SetAnimation(0, clip, true);
+}
+
+void UI_Main::SetDailyBonusButton() {
+    if (!obj_mirnMode[0].get() || !obj_mirnMode[1].get() || !obj_mirnWating.get()) return;
+    auto* gc = GameController::instance();
+    if (!gc) return;
+    if (auto* contents = grp_mirncontents.get(); contents && !contents->activeSelf())
+        contents->SetActive(true);
+
+    auto* group = obj_grp_bonus.get();
+    auto* canvas = obj_canvas_rect.get();
+    if (group && canvas && obj_mirntile.get()) {
+        const engine::Vector2 viewport = gc->WorldToViewportPoint(obj_mirntile->position());
+        const float height = canvas->rect().height;
+        const float y = viewport.y * height - height * 0.5f;
+        group->anchoredPosition = {group->anchoredPosition.x, y + 40.0f};
+    }
+
+    if (gc->CheckDailyBonusTime()) {
+        checkTime = false;
+        obj_mirnMode[0]->SetActive(true);
+        obj_mirnMode[1]->SetActive(true);
+        obj_mirnWating->SetActive(false);
+        if (auto* image = obj_mirnMode[0]->GetComponent<engine::Image>()) {
+            const auto face = gc->BonusFirstPlay ? MainSpriteType::FREE : MainSpriteType::MOV_ICON_M;
+            image->sprite = mainSpritePool[static_cast<size_t>(face)];
+        }
+        activeDaily = true;
+        PlayMirn("open");
+    } else {
+        obj_mirnMode[0]->SetActive(false);
+        obj_mirnMode[1]->SetActive(false);
+        obj_mirnWating->SetActive(true);
+        checkTime = true;
+        activeDaily = false;
+        PlayMirn("sleep");
+    }
+    if (auto* mirn = sp_mirn.get()) mirn->timeScale = 1.0f;
+}
+
+void UI_Main::SetDailyBonusTime() {
+    auto* label = txt_mirnTime.get();
+    auto* gc = GameController::instance();
+    auto* data = GameData::instance();
+    if (!label || !gc) return;
+    const engine::DateTime now = world().clock().Now();
+    const engine::DateTime next = gc->lastBonusPlayTime.AddHours(data ? data->dailyBonusRegenTime : 4);
+    const engine::TimeSpan remaining = next - now;
+    const engine::DateTime last = gc->lastBonusPlayTime;
+    const bool playedToday =
+        last.Year() > now.Year() || (last.Year() == now.Year() && last.DayOfYear() >= now.DayOfYear());
+    if (remaining.Seconds() >= 0 && playedToday) {
+        std::string text = FormatBonusCountdown(remaining);
+        if (label->text() != text) label->SetText(std::move(text));
+    } else {
+        SetDailyBonusButton();
+    }
+}
+
+void UI_Main::SetActivePopup(MainPopupType type, bool isActive) {
+    if (!obj_popup.get()) return;
+    if (type == MainPopupType::Popup_Setting) {
+        SetPopupSetting(isActive);
+        if (isActive) SetActive(obj_popup_list.get(), false);
+    } else if (type == MainPopupType::Popup_Gamelist) {
+        SetActive(obj_popup_list.get(), isActive);
+        if (isActive) SetPopupSetting(false);
+    }
+    obj_popup->SetActive(isActive);
+}
+
+void UI_Main::SetPopupSetting(bool isActive) {
+    auto* gc = GameController::instance();
+    if (isActive && gc) {
+        if (auto* achive = Child(obj_popup_setting.get(), "grp_button/btn_achive")) {
+            if (auto* image = achive->GetComponent<engine::Image>())
+                image->sprite = mainSpritePool[static_cast<size_t>(MainSpriteType::GOOGLE_PLAY)];
+        }
+        if (auto* bgm = setting_bgm.get()) bgm->SetIsOnWithoutNotify(gc->isBGMSound);
+        if (auto* effect = setting_effect.get()) effect->SetIsOnWithoutNotify(gc->isEffectSound);
+        SetSoundTogglBGMStatus(gc->isBGMSound);
+        SetSoundTogglEffectStatus(gc->isEffectSound);
+    }
+    SetActive(obj_popup_setting.get(), isActive);
+    SetActive(obj_popup_privacy.get(), isActive);
+}
+
+void UI_Main::DressToggle(engine::Toggle* toggle, bool on) {
+    auto* back = toggle ? Child(&toggle->gameObject(), "img_back") : nullptr;
+    if (!back) return;
+    if (auto* image = back->GetComponent<engine::Image>()) image->color = toggleBtnColor[on ? 0 : 1];
+    auto* check = Child(back, "img_check");
+    auto* rt = check ? check->GetComponent<engine::RectTransform>() : nullptr;
+    if (!rt) return;
+    if (on) {
+        engine::RectTransformExtensions::SetAnchor(*rt, engine::AnchorPresets::MiddleRight, -23.0f, 0.0f);
+    } else {
+        engine::RectTransformExtensions::SetAnchor(*rt, engine::AnchorPresets::MiddleLeft, 22.0f, 0.0f);
+    }
+}
+
+void UI_Main::SetSoundTogglBGMStatus(bool on) {
+    auto* toggle = setting_bgm.get();
+    auto* gc = GameController::instance();
+    if (!toggle || !gc) return;
+    gc->isBGMSound = on;
+    DressToggle(toggle, on);
+    auto* sound = SoundManager::instance();
+    if (!sound) return;
+    if (on) {
+        if (!sound->IsBGM()) sound->PlayBGMSound(SoundPlayer::BGM::LOBBY_BGM, true);
+    } else {
+        sound->StopBGM();
+    }
+}
+
+void UI_Main::SetSoundTogglEffectStatus(bool on) {
+    auto* toggle = setting_effect.get();
+    auto* gc = GameController::instance();
+    if (!toggle || !gc) return;
+    gc->isEffectSound = on;
+    DressToggle(toggle, on);
+    if (!on) {
+        if (auto* sound = SoundManager::instance()) sound->StopSound();
+    }
+}
+
+void UI_Main::OnToggle_BGM(bool on) {
+    SetSoundTogglBGMStatus(on);
+    PlayButtonSound();
+}
+
+void UI_Main::OnToggel_Effect(bool on) {
+    SetSoundTogglEffectStatus(on);
+    PlayButtonSound();
+}
+
+void UI_Main::OnClick_BTN_Setting() {
+    PlayButtonSound();
+    SetActivePopup(MainPopupType::Popup_Setting, true);
+    Analytics(Firebase::SceneViewType::HOME, Firebase::EventType::home_bt_settings);
+}
+
+void UI_Main::OnClick_BTN_SettingPopupClose() {
+    SaveLoad::Save(false);
+}
+
+void UI_Main::OnClick_BTN_GameCenter() {
+    Analytics(Firebase::SceneViewType::SETTING, Firebase::EventType::settings_bt_gamecenter);
+    // The platform's achievements view is not available on this build, so nothing more opens.
+}
+
+void UI_Main::OnClick_BTN_Shop() {
+    PlayButtonSound();
+    if (auto* ui = UIController::instance()) ui->SetActiveShop(true);
+    Analytics(Firebase::SceneViewType::HOME, Firebase::EventType::home_bt_shop);
+}
+
+void UI_Main::OnClick_BTN_DailyBonus() {
+    auto* sound = SoundManager::instance();
+    if (sound) {
+        sound->StopSound();
+        sound->PlaySound(SoundPlayer::Sound::OPEN_BONUS);
+    }
+    auto* gc = GameController::instance();
+    if (!gc) return;
+    // The first bonus of a day is free; later ones need a rewarded video, which is not available yet, so
+    // the button stays as it was.
+    if (gc->BonusFirstPlay) gc->GoDailyBonus();
+}
+
+void UI_Main::OkCallbackForDeviceBackButton() {
+    isExit = true;
+    alertShow = false;
+}
+
+void UI_Main::CancelCallbackForDeviceBackButton() {
+    isExit = false;
+    alertShow = false;
+}
+
+void UI_Main::OnBackKey() {
+    if (auto* setting = obj_popup_setting.get(); setting && setting->activeInHierarchy()) {
+        OnClick_BTN_SettingPopupClose();
+        if (auto* curve = setting->GetComponent<PopupCurve>()) {
+            curve->InActivePopup();
+        } else {
+            SetActivePopup(MainPopupType::Popup_Setting, false);
+        }
+        return;
+    }
+    if (auto* list = obj_popup_list.get(); list && list->activeInHierarchy()) {
+        SetActivePopup(MainPopupType::Popup_Gamelist, false);
+        return;
+    }
+    if (alertShow) return;
+    auto* device = engine::Services::device();
+    if (!device) return;
+    alertShow = true;
+    engine::Ref<UI_Main> self(this);
+    device->ShowDialog({"", "Exit the game?", {"OK", "CANCEL"}, [self](int button) {
+                            auto* menu = self.get();
+                            if (!menu) return;
+                            if (button == 0) {
+                                menu->OkCallbackForDeviceBackButton();
+                            } else {
+                                menu->CancelCallbackForDeviceBackButton();
+                            }
+                        }});
+}
+
+void UI_Main::Update() {
+    if (checkTime) SetDailyBonusTime();
+    SetCoinInfo();
+    if (world().input().GetKey(engine::Key::Escape)) OnBackKey();
+    if (recieveComplete) {
+        if (auto* gc = GameController::instance()) gc->GoDailyBonus();
+        recieveComplete = false;
+    }
+    if (isExit) {
+        isExit = false;
+        world().RequestQuit();
+    }
 }
 
 engine::Sequence UI_Main::ShowTextStart(float seconds) {
     co_await engine::WaitForSeconds(seconds);
     if (auto* gc = GameController::instance()) gc->inputEable = true;
-    if (auto* prompt = obj_start.get()) prompt->SetActive(true);
+    SetActive(obj_start.get(), true);
     co_await engine::NextFrame();
 }
 
@@ -40,7 +411,7 @@ void UI_Main::OnApplicationPause(bool paused) {
     if (paused) return;
     auto* gc = GameController::instance();
     if (gc && !gc->inputEable) {
-        if (auto* prompt = obj_start.get()) prompt->SetActive(true);
+        SetActive(obj_start.get(), true);
         gc->inputEable = true;
     }
 }
@@ -50,6 +421,9 @@ void UI_Main::OnClick_BTN_Start() {
     if (!gc || !gc->inputEable || !start_enable) return;
     start_enable = false;
     if (auto* sound = SoundManager::instance()) sound->StopSound();
+    if (auto* mirn = sp_mirn.get()) mirn->timeScale = 1.5f;
+    SetActive(grp_mirncontents.get(), false);
+    PlayMirn(activeDaily ? "open_off" : "sleep_off");
     StartSequence(GoStartAfter(0.5f), "GoStart");
 }
 

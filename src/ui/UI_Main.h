@@ -1,33 +1,130 @@
 #pragma once
 
+#include <array>
+#include <memory>
+#include <string>
+
+#include "platform/DateTime.h"
+#include "platform/Math.h"
 #include "platform/Object.h"
 
 namespace engine {
+class Button;
+class Image;
+class RectTransform;
+class Sprite;
+class Text;
+class TimelineAnimation;
+class Toggle;
 class UiButton;
-}
+}  // namespace engine
 
 namespace pimoly {
 
-// The title screen between runs. This holds its start path: the start prompt two seconds after the
-// screen opens, and the start touch that hands over to the application controller half a second later.
+// The daily bonus countdown as the menu shows it: whole seconds toward zero, "hh:mm:ss", with the day
+// count and a point in front once a day or more is left.
+std::string FormatBonusCountdown(engine::TimeSpan remaining);
+
+// The title screen between runs: coins, the start prompt and hand-over, the shop badge, the shield offer,
+// the daily bonus button, the settings popup and the quit dialog of the back key.
 class UI_Main : public engine::Component {
   public:
+    enum class MainSpriteType : int {
+        SHOP_NORMAL = 0,
+        SHOP_DINO = 1,
+        SHOP_FOX = 2,
+        SHOP_TIGER = 3,
+        FREE = 4,
+        MOV_ICON_M = 5,
+        GOOGLE_PLAY = 6,
+        GAME_CENTER = 7,
+        MAX = 8,
+    };
+    enum class MainPopupType : int { Popup_None = 0, Popup_Gamelist = 1, Popup_Setting = 2 };
+
+    // The start button as the screen sees it. The scene's older full-screen stand-in may still be
+    // assigned here; it calls the start handler itself, so only a real button is kept.
+    struct StartButton {
+        engine::Ref<engine::Button> button;
+        StartButton& operator=(engine::Button* b);
+        StartButton& operator=(engine::UiButton*) { return *this; }
+        engine::Button* get() const { return button.get(); }
+    };
+
     const engine::MessageTable& Messages() const override;
     void OnEnable() override;
     void Start() override;
+    void Update() override;
     void OnApplicationPause(bool paused) override;
 
     void Initialize();
-    void OnClick_BTN_Start();
+    void SetCoinInfo();
+    void SetShopButton();
+    void SetShieldButton();
+    void SetDailyBonusButton();
+    void SetDailyBonusTime();
+    void SetActivePopup(MainPopupType type, bool isActive);
 
+    void OnClick_BTN_Start();
+    void OnClick_BTN_Shop();
+    void OnClick_BTN_Shield();
+    void OnClick_BTN_DailyBonus();
+    void OnClick_BTN_Setting();
+    void OnClick_BTN_SettingPopupClose();
+    void OnClick_BTN_GameCenter();
+    void OnToggle_BGM(bool on);
+    void OnToggel_Effect(bool on);
+    void OkCallbackForDeviceBackButton();
+    void CancelCallbackForDeviceBackButton();
+    void CompleteRewardVideo() { recieveComplete = true; }
+    void CheckPlayerPositionByShieldButton();
+
+    std::array<std::shared_ptr<const engine::Sprite>, static_cast<size_t>(MainSpriteType::MAX)>
+        mainSpritePool;
+    engine::Ref<engine::Text> txt_coin;
+    engine::Ref<engine::Text> txt_mirnTime;
+    engine::Ref<engine::GameObject> grp_shield;
+    engine::Ref<engine::GameObject> obj_mirntile;
     engine::Ref<engine::GameObject> obj_start;
-    engine::Ref<engine::UiButton> btn_start;
-    bool start_enable = true;
+    engine::Ref<engine::GameObject> obj_btn_shop;
+    std::array<engine::Ref<engine::GameObject>, 2> obj_mirnMode;
+    engine::Ref<engine::GameObject> obj_mirnWating;
+    engine::Ref<engine::RectTransform> obj_grp_bonus;
+    engine::Ref<engine::RectTransform> obj_canvas_rect;
+    engine::Ref<engine::GameObject> obj_popup;
+    engine::Ref<engine::GameObject> obj_popup_list;
+    engine::Ref<engine::GameObject> obj_popup_setting;
+    engine::Ref<engine::GameObject> obj_popup_privacy;
+    engine::Ref<engine::TimelineAnimation> sp_title;
+    engine::Ref<engine::TimelineAnimation> sp_mirn;
+    engine::Ref<engine::GameObject> grp_mirncontents;
+    StartButton btn_start;
+    engine::Ref<engine::Toggle> setting_bgm;
+    engine::Ref<engine::Toggle> setting_effect;
+    engine::Ref<engine::GameObject> img_shieldBack;
+
     bool isStarted = false;
+    bool checkTime = false;
+    bool alertShow = false;
+    bool isExit = false;
+    bool activeDaily = false;
+    bool start_enable = true;
+    bool recieveComplete = false;
+    std::array<engine::Color, 2> toggleBtnColor{
+        engine::Color{0.0f, 189.0f / 255.0f, 72.0f / 255.0f, 1.0f},
+        engine::Color{210.0f / 255.0f, 210.0f / 255.0f, 210.0f / 255.0f, 1.0f}};
 
   private:
     engine::Sequence ShowTextStart(float seconds);
     engine::Sequence GoStartAfter(float seconds);
+    engine::Sequence EquiedShield();
+    engine::Sequence WaitShieldBack();
+    void SetPopupSetting(bool isActive);
+    void SetSoundTogglBGMStatus(bool on);
+    void SetSoundTogglEffectStatus(bool on);
+    void DressToggle(engine::Toggle* toggle, bool on);
+    void OnBackKey();
+    void PlayMirn(const char* clip);
 };
 
 }  // namespace pimoly

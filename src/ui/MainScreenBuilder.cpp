@@ -1,0 +1,280 @@
+#include "ui/MainScreenBuilder.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/GameData.h"
+#include "platform/Resources.h"
+#include "platform/World.h"
+#include "platform/render/SpriteAtlas.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiControls.h"
+#include "platform/ui/UiGraphics.h"
+#include "ui/UI_Main.h"
+
+namespace pimoly {
+
+namespace {
+
+using engine::AnchorPresets;
+using engine::Color;
+using engine::GameObject;
+using engine::Vector2;
+using engine::World;
+using Sprite = UI_Main::MainSpriteType;
+
+const Color kWhite = Color::White();
+const Color kNavy = Color::FromRgba8(46, 90, 136);
+
+struct Builder {
+    World& world;
+    std::shared_ptr<engine::SpriteAtlas> atlas;
+
+    std::shared_ptr<const engine::Sprite> SpriteNamed(const char* name) const {
+        return atlas && name && *name ? atlas->Get(name) : nullptr;
+    }
+
+    engine::RectTransform* Element(const char* name, GameObject* parent, AnchorPresets preset, Vector2 pos,
+                                   Vector2 size) const {
+        auto* object = world.CreateGameObject(name, parent);
+        auto* rt = object->AddComponent<engine::RectTransform>();
+        rt->sizeDelta = size;
+        engine::RectTransformExtensions::SetAnchor(*rt, preset, pos.x, pos.y);
+        return rt;
+    }
+
+    // Decorations never take the pointer from the button under them.
+    engine::Image* ImageAt(const char* name, GameObject* parent, AnchorPresets preset, Vector2 pos,
+                           Vector2 size, const char* sprite, bool raycast = false) const {
+        auto* image = Element(name, parent, preset, pos, size)->gameObject().AddComponent<engine::Image>();
+        image->sprite = SpriteNamed(sprite);
+        image->raycastTarget = raycast;
+        return image;
+    }
+
+    engine::Text* Label(const char* name, GameObject* parent, AnchorPresets preset, Vector2 pos, Vector2 size,
+                        const char* text, float fontSize, Color color = kWhite) const {
+        auto* label = Element(name, parent, preset, pos, size)->gameObject().AddComponent<engine::Text>();
+        label->SetText(text);
+        label->fontSize = fontSize;
+        label->color = color;
+        label->raycastTarget = false;
+        return label;
+    }
+
+    engine::Button* ButtonAt(const char* name, GameObject* parent, AnchorPresets preset, Vector2 pos,
+                             Vector2 size, const char* sprite, std::function<void()> onClick) const {
+        auto* image = ImageAt(name, parent, preset, pos, size, sprite, true);
+        auto* button = image->gameObject().AddComponent<engine::Button>();
+        button->targetGraphic = image;
+        button->onClick.AddListener(std::move(onClick));
+        return button;
+    }
+
+    // A switch: a rounded back tinted by state with a knob that the screen moves to either edge.
+    engine::Toggle* SwitchAt(const char* group, const char* name, GameObject* parent, Vector2 pos,
+                             const char* icon, const char* caption) const {
+        auto* row = Element(group, parent, AnchorPresets::MiddleCenter, pos, {440.0f, 80.0f});
+        ImageAt("img_icon", &row->gameObject(), AnchorPresets::MiddleLeft, {40.0f, 0.0f}, {56.0f, 56.0f},
+                icon);
+        auto* text = Label("txt_name", &row->gameObject(), AnchorPresets::MiddleLeft, {170.0f, 0.0f},
+                           {180.0f, 56.0f}, caption, 32.0f, kNavy);
+        text->alignment = engine::TextAlign::kLeft;
+        auto* toggleRect =
+            Element(name, &row->gameObject(), AnchorPresets::MiddleRight, {-70.0f, 0.0f}, {120.0f, 56.0f});
+        auto* back = ImageAt("img_back", &toggleRect->gameObject(), AnchorPresets::StretchAll, {0.0f, 0.0f},
+                             {0.0f, 0.0f}, "main_toggle_back", true);
+        ImageAt("img_check", &back->gameObject(), AnchorPresets::MiddleRight, {-23.0f, 0.0f}, {44.0f, 44.0f},
+                "main_toggle_check");
+        auto* toggle = toggleRect->gameObject().AddComponent<engine::Toggle>();
+        toggle->targetGraphic = back;
+        return toggle;
+    }
+};
+
+template <class... Args>
+std::function<void(Args...)> Call(UI_Main* screen, void (UI_Main::*handler)(Args...)) {
+    engine::Ref<UI_Main> ref(screen);
+    return [ref, handler](Args... args) {
+        if (auto* s = ref.get()) (s->*handler)(args...);
+    };
+}
+
+void RemoveStandIns(World& world, GameObject& root) {
+    std::vector<GameObject*> old;
+    for (auto* child : root.children()) {
+        if ((child->name() == "btn_start" || child->name() == "obj_start") &&
+            !child->GetComponent<engine::RectTransform>()) {
+            old.push_back(child);
+        }
+    }
+    for (auto* child : old) {
+        // Hidden at once so that path lookups this frame find the new tree; gone at the end of the frame.
+        child->SetActive(false);
+        child->SetName(child->name() + "_old");
+        world.Destroy(child);
+    }
+}
+
+}  // namespace
+
+void BuildMainScreen(World& world, GameObject& screenRoot) {
+    RemoveStandIns(world, screenRoot);
+    auto* screen = screenRoot.GetComponent<UI_Main>();
+    if (!screen) screen = screenRoot.AddComponent<UI_Main>();
+    auto* canvas = screenRoot.GetComponent<engine::Canvas>();
+    if (!canvas) canvas = screenRoot.AddComponent<engine::Canvas>();
+    canvas->referenceResolution = {1136.0f, 640.0f};
+    canvas->matchWidthOrHeight = 1.0f;
+    canvas->sortingOrder = 10;
+
+    const Builder b{world, engine::Resources::LoadAtlas("atlas/atl_ui")};
+    screen->mainSpritePool = {
+        b.SpriteNamed("main_shop_normal"), b.SpriteNamed("main_shop_dino"),   b.SpriteNamed("main_shop_fox"),
+        b.SpriteNamed("main_shop_tiger"),  b.SpriteNamed("main_free"),        b.SpriteNamed("main_mov_icon"),
+        b.SpriteNamed("main_google_play"), b.SpriteNamed("main_game_center"),
+    };
+    GameObject* root = &screenRoot;
+
+    // A touch anywhere not on another button starts the run, so the start button is the clear backdrop
+    // under everything else; it also gives the canvas size for placing the bonus button.
+    auto* start = b.ButtonAt("btn_start", root, AnchorPresets::StretchAll, {0.0f, 0.0f}, {0.0f, 0.0f}, "",
+                             Call(screen, &UI_Main::OnClick_BTN_Start));
+    start->gameObject().GetComponent<engine::Image>()->color = Color{0.0f, 0.0f, 0.0f, 0.0f};
+    start->normalColor = Color{0.0f, 0.0f, 0.0f, 0.0f};
+    start->pressedColor = Color{0.0f, 0.0f, 0.0f, 0.0f};
+    start->disabledColor = Color{0.0f, 0.0f, 0.0f, 0.0f};
+    screen->btn_start = start;
+    screen->obj_canvas_rect = start->gameObject().GetComponent<engine::RectTransform>();
+
+    // The title and the prompt stay above the ground, clear of the runner.
+    b.Label("img_title", root, AnchorPresets::TopCenter, {0.0f, -130.0f}, {600.0f, 120.0f}, "PIMOLY", 110.0f,
+            Color::FromRgba8(255, 201, 74));
+    auto* prompt = b.Label("obj_start", root, AnchorPresets::MiddleCenter, {0.0f, 10.0f}, {600.0f, 60.0f},
+                           "Tap to start", 44.0f);
+    screen->obj_start = &prompt->gameObject();
+
+    // Coins at the top right, settings at the top left.
+    auto* coin = b.ImageAt("grp_coin", root, AnchorPresets::TopRight, {-130.0f, -50.0f}, {200.0f, 60.0f},
+                           "main_coin_back");
+    b.ImageAt("img_coin", &coin->gameObject(), AnchorPresets::MiddleLeft, {30.0f, 0.0f}, {48.0f, 48.0f},
+              "main_coin");
+    auto* coins = b.Label("txt_coin", &coin->gameObject(), AnchorPresets::MiddleLeft, {122.0f, 0.0f},
+                          {130.0f, 48.0f}, "0", 36.0f);
+    coins->alignment = engine::TextAlign::kLeft;
+    screen->txt_coin = coins;
+    b.ButtonAt("btn_setting", root, AnchorPresets::TopLeft, {70.0f, -64.0f}, {104.0f, 104.0f},
+               "main_btn_setting", Call(screen, &UI_Main::OnClick_BTN_Setting));
+
+    // The shop at the bottom right with its badge.
+    auto* shop = b.ButtonAt("obj_btn_shop", root, AnchorPresets::BottomRight, {-96.0f, 96.0f},
+                            {140.0f, 140.0f}, "main_btn_shop", Call(screen, &UI_Main::OnClick_BTN_Shop));
+    GameObject* shopObject = &shop->gameObject();
+    auto* glow = b.ImageAt("particle_shop_glow", shopObject, AnchorPresets::MiddleCenter, {0.0f, 0.0f},
+                           {200.0f, 200.0f}, "main_glow");
+    glow->gameObject().SetActive(false);
+    b.ImageAt("img_icon", shopObject, AnchorPresets::MiddleCenter, {0.0f, 4.0f}, {96.0f, 96.0f},
+              "main_shop_normal");
+    b.ImageAt("img_new", shopObject, AnchorPresets::TopRight, {-6.0f, -6.0f}, {56.0f, 56.0f},
+              "main_badge_new")
+        ->gameObject()
+        .SetActive(false);
+    screen->obj_btn_shop = shopObject;
+
+    // The shield offer at the bottom left; the runner lines up with its background.
+    auto* shield =
+        b.Element("grp_shield", root, AnchorPresets::BottomLeft, {140.0f, 90.0f}, {230.0f, 130.0f});
+    GameObject* shieldObject = &shield->gameObject();
+    auto* shieldBack = b.ImageAt("img_shieldBack", shieldObject, AnchorPresets::StretchAll, {0.0f, 0.0f},
+                                 {0.0f, 0.0f}, "main_shield_back");
+    // Not handed to the screen yet: the runner would line up with the element's transform position, which
+    // is not where a canvas element is drawn, and would leave its place on the left.
+    (void)shieldBack;
+    auto* shieldButton =
+        b.ButtonAt("btn_shield", shieldObject, AnchorPresets::MiddleCenter, {0.0f, 0.0f}, {200.0f, 104.0f},
+                   "main_btn_shield", Call(screen, &UI_Main::OnClick_BTN_Shield));
+    GameObject* shieldButtonObject = &shieldButton->gameObject();
+    b.ImageAt("img_shield", shieldButtonObject, AnchorPresets::MiddleLeft, {50.0f, 2.0f}, {64.0f, 72.0f},
+              "main_shield");
+    b.ImageAt("img_shield_on", shieldButtonObject, AnchorPresets::MiddleLeft, {50.0f, 2.0f}, {64.0f, 72.0f},
+              "main_shield_on")
+        ->gameObject()
+        .SetActive(false);
+    b.ImageAt("img_coin", shieldButtonObject, AnchorPresets::MiddleLeft, {110.0f, 2.0f}, {36.0f, 36.0f},
+              "main_coin");
+    const int price = pimoly::GameData::instance() ? pimoly::GameData::instance()->shield_coin : 50;
+    b.Label("txt_price", shieldButtonObject, AnchorPresets::MiddleLeft, {158.0f, 2.0f}, {60.0f, 44.0f},
+            std::to_string(price).c_str(), 34.0f);
+    shieldObject->SetActive(false);
+    screen->grp_shield = shieldObject;
+
+    // The daily bonus button floats above a spot on the ground ahead of the runner.
+    auto* tile = world.CreateGameObject("obj_mirntile");
+    tile->SetPosition({2.5f, -1.6f, 0.0f});
+    screen->obj_mirntile = tile;
+    auto* bonus =
+        b.Element("obj_grp_bonus", root, AnchorPresets::MiddleCenter, {300.0f, 0.0f}, {150.0f, 190.0f});
+    screen->obj_grp_bonus = bonus;
+    auto* contents = b.Element("grp_mirncontents", &bonus->gameObject(), AnchorPresets::StretchAll,
+                               {0.0f, 0.0f}, {0.0f, 0.0f});
+    GameObject* contentsObject = &contents->gameObject();
+    screen->grp_mirncontents = contentsObject;
+    auto* bonusButton =
+        b.ButtonAt("btn_dailybonus", contentsObject, AnchorPresets::TopCenter, {0.0f, -75.0f},
+                   {150.0f, 150.0f}, "main_btn_bonus", Call(screen, &UI_Main::OnClick_BTN_DailyBonus));
+    b.ImageAt("img_gift", &bonusButton->gameObject(), AnchorPresets::MiddleCenter, {0.0f, 4.0f},
+              {96.0f, 96.0f}, "main_gift");
+    auto* mode = b.ImageAt("img_mode", contentsObject, AnchorPresets::BottomCenter, {0.0f, 24.0f},
+                           {120.0f, 48.0f}, "main_free");
+    auto* ready = b.ImageAt("img_ready", contentsObject, AnchorPresets::TopRight, {-8.0f, -10.0f},
+                            {48.0f, 48.0f}, "main_badge_new");
+    screen->obj_mirnMode = {&mode->gameObject(), &ready->gameObject()};
+    auto* waiting = b.ImageAt("obj_mirnWating", contentsObject, AnchorPresets::BottomCenter, {0.0f, 22.0f},
+                              {160.0f, 44.0f}, "main_wait_back");
+    screen->obj_mirnWating = &waiting->gameObject();
+    screen->txt_mirnTime = b.Label("txt_mirnTime", &waiting->gameObject(), AnchorPresets::StretchAll,
+                                   {0.0f, 0.0f}, {0.0f, 0.0f}, "00:00:00", 28.0f);
+
+    // The popups share a dark backdrop that also keeps touches from the start button.
+    auto* popup =
+        b.ImageAt("obj_popup", root, AnchorPresets::StretchAll, {0.0f, 0.0f}, {0.0f, 0.0f}, "", true);
+    popup->color = Color{0.0f, 0.0f, 0.0f, 0.55f};
+    GameObject* popupObject = &popup->gameObject();
+    screen->obj_popup = popupObject;
+    auto* setting = b.ImageAt("obj_popup_setting", popupObject, AnchorPresets::MiddleCenter, {0.0f, 20.0f},
+                              {560.0f, 440.0f}, "main_panel", true);
+    GameObject* settingObject = &setting->gameObject();
+    screen->obj_popup_setting = settingObject;
+    b.Label("txt_title", settingObject, AnchorPresets::TopCenter, {0.0f, -44.0f}, {400.0f, 60.0f}, "SETTINGS",
+            38.0f);
+    engine::Ref<UI_Main> ref(screen);
+    b.ButtonAt("btn_close", settingObject, AnchorPresets::TopRight, {-18.0f, -18.0f}, {80.0f, 80.0f},
+               "main_btn_close", [ref] {
+                   auto* s = ref.get();
+                   if (!s) return;
+                   s->OnClick_BTN_SettingPopupClose();
+                   s->SetActivePopup(UI_Main::MainPopupType::Popup_Setting, false);
+               });
+    auto* settingContents =
+        b.Element("grp_contents", settingObject, AnchorPresets::StretchAll, {0.0f, 0.0f}, {0.0f, 0.0f});
+    auto* bgm = b.SwitchAt("grp_bgm", "tog_bgm", &settingContents->gameObject(), {0.0f, 80.0f},
+                           "main_icon_music", "BGM");
+    bgm->onValueChanged.AddListener(Call(screen, &UI_Main::OnToggle_BGM));
+    screen->setting_bgm = bgm;
+    auto* effect = b.SwitchAt("grp_effect", "tog_effect", &settingContents->gameObject(), {0.0f, -10.0f},
+                              "main_icon_sound", "SOUND");
+    effect->onValueChanged.AddListener(Call(screen, &UI_Main::OnToggel_Effect));
+    screen->setting_effect = effect;
+    auto* buttons =
+        b.Element("grp_button", settingObject, AnchorPresets::BottomCenter, {0.0f, 80.0f}, {440.0f, 100.0f});
+    b.ButtonAt("btn_achive", &buttons->gameObject(), AnchorPresets::MiddleCenter, {0.0f, 0.0f},
+               {96.0f, 96.0f}, "main_google_play", Call(screen, &UI_Main::OnClick_BTN_GameCenter));
+    screen->obj_popup_privacy = nullptr;
+    popupObject->SetActive(false);
+}
+
+}  // namespace pimoly

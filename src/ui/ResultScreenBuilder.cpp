@@ -1,0 +1,253 @@
+#include "ui/ResultScreenBuilder.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/Resources.h"
+#include "platform/World.h"
+#include "platform/animation/TimelineAnimation.h"
+#include "platform/render/SpriteAtlas.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiControls.h"
+#include "platform/ui/UiGraphics.h"
+#include "resources/LocaleManager.h"
+#include "ui/UI_Result.h"
+
+namespace pimoly {
+
+namespace {
+
+using engine::AnchorPresets;
+using engine::Color;
+using engine::GameObject;
+using engine::Vector2;
+using engine::World;
+
+// A label whose text comes from the locale table each time it is shown, since the texts load after the
+// scene is built.
+class ResultLocaleLabel : public engine::Component {
+  public:
+    void OnEnable() override {
+        auto* label = gameObject().GetComponent<engine::Text>();
+        auto* locale = LocaleManager::instance();
+        if (!label || !locale) return;
+        std::string text = locale->GetLocale(id);
+        if (!text.empty()) label->SetText(std::move(text));
+    }
+    LocaleID id = LocaleID::COMM_HOME;
+};
+
+const Color kWhite = Color::White();
+const Color kGold = Color::FromRgba8(255, 201, 60);
+
+struct Builder {
+    World& world;
+    std::shared_ptr<engine::SpriteAtlas> atlas;
+
+    std::shared_ptr<const engine::Sprite> SpriteNamed(const char* name) const {
+        return atlas ? atlas->Get(name) : nullptr;
+    }
+
+    engine::RectTransform* Element(const char* name, GameObject* parent, AnchorPresets preset, Vector2 pos,
+                                   Vector2 size) const {
+        auto* object = world.CreateGameObject(name, parent);
+        auto* rt = object->AddComponent<engine::RectTransform>();
+        rt->sizeDelta = size;
+        engine::RectTransformExtensions::SetAnchor(*rt, preset, pos.x, pos.y);
+        return rt;
+    }
+
+    engine::Image* ImageAt(const char* name, GameObject* parent, AnchorPresets preset, Vector2 pos,
+                           Vector2 size, const char* sprite, bool raycast = false) const {
+        auto* image = Element(name, parent, preset, pos, size)->gameObject().AddComponent<engine::Image>();
+        image->sprite = SpriteNamed(sprite);
+        image->raycastTarget = raycast;
+        return image;
+    }
+
+    engine::Text* Label(const char* name, GameObject* parent, AnchorPresets preset, Vector2 pos, Vector2 size,
+                        const char* text, float fontSize, Color color = kWhite) const {
+        auto* label = Element(name, parent, preset, pos, size)->gameObject().AddComponent<engine::Text>();
+        label->SetText(text);
+        label->fontSize = fontSize;
+        label->color = color;
+        label->raycastTarget = false;
+        return label;
+    }
+
+    engine::Text* LocaleLabel(const char* name, GameObject* parent, Vector2 pos, Vector2 size, LocaleID id,
+                              const char* fallback, float fontSize, Color color = kWhite) const {
+        auto* label = Label(name, parent, AnchorPresets::MiddleCenter, pos, size, fallback, fontSize, color);
+        label->gameObject().AddComponent<ResultLocaleLabel>()->id = id;
+        return label;
+    }
+
+    engine::Button* ButtonAt(const char* name, GameObject* parent, AnchorPresets preset, Vector2 pos,
+                             Vector2 size, const char* sprite, std::function<void()> onClick) const {
+        auto* image = ImageAt(name, parent, preset, pos, size, sprite, true);
+        auto* button = image->gameObject().AddComponent<engine::Button>();
+        button->targetGraphic = image;
+        button->onClick.AddListener(std::move(onClick));
+        return button;
+    }
+
+    // A title that plays its named clip when the clips exist, a plain label otherwise.
+    engine::TimelineAnimation* Title(const char* name, GameObject* parent, const char* text,
+                                     Color color) const {
+        auto* rt = Element(name, parent, AnchorPresets::TopCenter, {0.0f, -70.0f}, {620.0f, 90.0f});
+        auto* label = Label("txt_title", &rt->gameObject(), AnchorPresets::MiddleCenter, {0.0f, 0.0f},
+                            {620.0f, 90.0f}, text, 72.0f, color);
+        (void)label;
+        auto* animation = rt->gameObject().AddComponent<engine::TimelineAnimation>();
+        if (auto clips = engine::LoadTimelineClips("animation/ui/result"))
+            animation->AddClips(std::move(*clips));
+        return animation;
+    }
+};
+
+std::function<void()> Call(UI_Result* screen, void (UI_Result::*handler)()) {
+    engine::Ref<UI_Result> ref(screen);
+    return [ref, handler] {
+        if (auto* s = ref.get()) (s->*handler)();
+    };
+}
+
+}  // namespace
+
+void BuildResultScreen(World& world, GameObject& screenRoot) {
+    auto* screen = screenRoot.GetComponent<UI_Result>();
+    if (!screen) screen = screenRoot.AddComponent<UI_Result>();
+    auto* canvas = screenRoot.AddComponent<engine::Canvas>();
+    canvas->referenceResolution = {1136.0f, 640.0f};
+    canvas->matchWidthOrHeight = 1.0f;
+    canvas->sortingOrder = 10;
+
+    const Builder b{world, engine::Resources::LoadAtlas("atlas/atl_ui")};
+    screen->resultSpritePool = {
+        b.SpriteNamed("result_shop_normal"),   b.SpriteNamed("result_shop_dino"),
+        b.SpriteNamed("result_shop_fox"),      b.SpriteNamed("result_shop_tiger"),
+        b.SpriteNamed("result_btn_y_b"),       b.SpriteNamed("result_btn_y"),
+        b.SpriteNamed("result_coin"),          b.SpriteNamed("result_movie_off"),
+        b.SpriteNamed("result_coin_off"),      b.SpriteNamed("result_movie"),
+        b.SpriteNamed("result_gameover_tamo"),
+    };
+    GameObject* root = &screenRoot;
+
+    // A dark backdrop keeps touches from the world behind the screen.
+    auto* backdrop =
+        b.ImageAt("img_back", root, AnchorPresets::StretchAll, {0.0f, 0.0f}, {0.0f, 0.0f}, "", true);
+    backdrop->sprite = nullptr;
+    backdrop->color = Color{0.0f, 0.0f, 0.0f, 0.45f};
+
+    // Titles at the top: one of the two shows.
+    screen->sp_gameover = b.Title("sp_gameover", root, "GAME OVER", kWhite);
+    screen->sp_bestscore = b.Title("sp_bestscore", root, "NEW RECORD!", kGold);
+
+    // The central panel: art, score, standing.
+    auto* panel = b.ImageAt("img_panel", root, AnchorPresets::MiddleCenter, {0.0f, 40.0f}, {480.0f, 280.0f},
+                            "result_panel");
+    GameObject* panelObject = &panel->gameObject();
+    screen->obj_bestmirn = &b.ImageAt("obj_bestmirn", panelObject, AnchorPresets::MiddleLeft, {-40.0f, 40.0f},
+                                      {160.0f, 144.0f}, "result_best_mirn")
+                                ->gameObject();
+    screen->obj_gameovermirn = b.ImageAt("obj_gameovermirn", panelObject, AnchorPresets::MiddleLeft,
+                                         {-70.0f, 40.0f}, {160.0f, 144.0f}, "result_gameover_tamo");
+    auto* effect =
+        b.Element("obj_best_effect", panelObject, AnchorPresets::StretchAll, {0.0f, 0.0f}, {0.0f, 0.0f});
+    screen->obj_best_effect = &effect->gameObject();
+    screen->ptcBestscoreEffect = &effect->gameObject();
+    auto* paper = b.Element("obj_best_effect_paper", panelObject, AnchorPresets::StretchAll, {0.0f, 0.0f},
+                            {0.0f, 0.0f});
+    screen->obj_best_effect_paper = &paper->gameObject();
+    screen->ptcBestscorePaperEffect = &paper->gameObject();
+
+    screen->txt_score = b.Label("txt_score", panelObject, AnchorPresets::MiddleCenter, {0.0f, -4.62f},
+                                {440.0f, 64.0f}, "0.00 M", 54.0f);
+    auto* rank =
+        b.Element("grp_topRank", panelObject, AnchorPresets::MiddleCenter, {0.0f, -70.0f}, {440.0f, 48.0f});
+    screen->grp_topRank = &rank->gameObject();
+    auto* rankCaption = b.Label("txt_rank", &rank->gameObject(), AnchorPresets::MiddleLeft, {130.0f, 0.0f},
+                                {240.0f, 40.0f}, "TOP", 28.0f);
+    rankCaption->alignment = engine::TextAlign::kRight;
+    screen->txt_rank = rankCaption;
+    auto* rankScore = b.Label("txt_rankscore", &rank->gameObject(), AnchorPresets::MiddleRight,
+                              {-95.0f, 0.0f}, {170.0f, 40.0f}, "0.0%", 32.0f);
+    rankScore->alignment = engine::TextAlign::kLeft;
+    screen->txt_rankscore = rankScore;
+
+    // The purse at the top right.
+    auto* purse = b.Element("grp_coin", root, AnchorPresets::TopRight, {-90.0f, -150.0f}, {160.0f, 56.0f});
+    b.ImageAt("img_coin", &purse->gameObject(), AnchorPresets::MiddleLeft, {26.0f, 0.0f}, {48.0f, 48.0f},
+              "result_coin");
+    auto* coins = b.Label("txt_coin", &purse->gameObject(), AnchorPresets::MiddleLeft, {110.0f, 0.0f},
+                          {110.0f, 48.0f}, "0", 36.0f);
+    coins->alignment = engine::TextAlign::kLeft;
+    screen->txt_coin = coins;
+
+    // The bonus offer under the panel, with its new-record marker.
+    auto* bonus = b.ButtonAt("obj_bonusCoin", root, AnchorPresets::MiddleCenter, {0.0f, -205.0f},
+                             {300.0f, 110.0f}, "result_btn_y", Call(screen, &UI_Result::OnClick_BTN_Movie));
+    GameObject* bonusObject = &bonus->gameObject();
+    screen->obj_bonusCoin = bonus;
+    b.ImageAt("img_movie", bonusObject, AnchorPresets::MiddleLeft, {50.0f, 4.0f}, {64.0f, 50.0f},
+              "result_movie");
+    b.ImageAt("img_coin", bonusObject, AnchorPresets::MiddleCenter, {10.0f, 4.0f}, {44.0f, 44.0f},
+              "result_coin");
+    b.Label("txt_get", bonusObject, AnchorPresets::MiddleRight, {-48.0f, 24.0f}, {90.0f, 30.0f}, "GET",
+            24.0f);
+    screen->txt_bonusCoin = b.Label("txt_coin", bonusObject, AnchorPresets::MiddleRight, {-48.0f, -12.0f},
+                                    {90.0f, 40.0f}, "10", 36.0f);
+    screen->obj_bonus = &b.ImageAt("obj_bonus", bonusObject, AnchorPresets::TopRight, {0.0f, 4.0f},
+                                   {96.0f, 48.0f}, "result_new")
+                             ->gameObject();
+
+    // Home and shop at the bottom left, restart and share at the bottom right: round buttons that leave the
+    // bonus offer room between them at 4:3.
+    b.ButtonAt("btn_home", root, AnchorPresets::BottomLeft, {70.0f, 85.0f}, {112.0f, 112.0f},
+               "result_btn_home", Call(screen, &UI_Result::OnClick_BTN_Home));
+    auto* shop = b.ButtonAt("btn_shop", root, AnchorPresets::BottomLeft, {190.0f, 85.0f}, {112.0f, 112.0f},
+                            "result_shop_normal", Call(screen, &UI_Result::OnClick_BTN_Shop));
+    screen->obj_btn_shop = shop->gameObject().GetComponent<engine::Image>();
+    b.ButtonAt("btn_restart", root, AnchorPresets::BottomRight, {-190.0f, 85.0f}, {112.0f, 112.0f},
+               "result_btn_restart", Call(screen, &UI_Result::OnClick_BTN_Restart));
+    b.ButtonAt("btn_share", root, AnchorPresets::BottomRight, {-70.0f, 85.0f}, {112.0f, 112.0f},
+               "result_btn_share", Call(screen, &UI_Result::OnClick_BTN_Share));
+
+    // The share popup: a backdrop and a panel with the three services and a close control.
+    auto* share =
+        b.ImageAt("obj_popup_share", root, AnchorPresets::StretchAll, {0.0f, 0.0f}, {0.0f, 0.0f}, "", true);
+    share->sprite = nullptr;
+    share->color = Color{0.0f, 0.0f, 0.0f, 0.6f};
+    screen->obj_popup_share = &share->gameObject();
+    auto* shareButtons = b.ImageAt("obj_popup_shareBtn", root, AnchorPresets::MiddleCenter, {0.0f, 0.0f},
+                                   {560.0f, 300.0f}, "result_panel", true);
+    GameObject* shareObject = &shareButtons->gameObject();
+    screen->obj_popup_shareBtn = shareObject;
+    b.LocaleLabel("txt_title", shareObject, {0.0f, 90.0f}, {500.0f, 60.0f}, LocaleID::COMM_SHARE, "SHARE",
+                  40.0f);
+    struct Service {
+        const char* name;
+        const char* face;
+        void (UI_Result::*handler)();
+    };
+    const Service services[] = {
+        {"btn_facebook", "result_share_facebook", &UI_Result::OnClick_BTN_Facebook},
+        {"btn_twitter", "result_share_twitter", &UI_Result::OnClick_BTN_Twitter},
+        {"btn_wirra", "result_share_wirra", &UI_Result::OnClick_BTN_Wirra},
+    };
+    for (int i = 0; i < 3; ++i) {
+        b.ButtonAt(services[i].name, shareObject, AnchorPresets::MiddleCenter, {-150.0f + 150.0f * i, -30.0f},
+                   {112.0f, 112.0f}, services[i].face, Call(screen, services[i].handler));
+    }
+    b.ButtonAt("btn_close", shareObject, AnchorPresets::TopRight, {-10.0f, -10.0f}, {80.0f, 80.0f},
+               "result_btn_close", Call(screen, &UI_Result::OnClick_BTN_ShareClose));
+    screen->SetSharePopup(false);
+    // The scene is built before the first frame, so the very first result already counts the play and
+    // saves the run.
+    screen->isStarted = true;
+}
+
+}  // namespace pimoly

@@ -1,0 +1,262 @@
+// The main menu driven through the real game: the start prompt, the shield offer, the sound switches,
+// the back key with its quit dialog, the daily bonus countdown and taps on buttons.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "game/GameController.h"
+#include "platform/DateTime.h"
+#include "platform/Device.h"
+#include "platform/Services.h"
+#include "platform/World.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiControls.h"
+#include "platform/ui/UiGraphics.h"
+#include "support/HeadlessGame.h"
+#include "ui/MainScreenBuilder.h"
+#include "ui/UI_Main.h"
+
+namespace {
+
+using engine::DateTime;
+using engine::TimeSpan;
+using pimoly::GameController;
+using pimoly::UI_Main;
+
+TEST(MainBonusCountdownText, WholeSecondsTowardZeroWithDaysInFront) {
+    struct Case {
+        TimeSpan remaining;
+        const char* text;
+    };
+    const Case cases[] = {
+        {TimeSpan::FromSeconds(4 * 3600 - 1), "03:59:59"},
+        {TimeSpan::FromSeconds(59.999), "00:00:59"},  // cut, never rounded up
+        {TimeSpan::FromSeconds(0.4), "00:00:00"},
+        {TimeSpan::FromSeconds(-0.6), "00:00:00"},  // still standing until a whole second is over
+        {TimeSpan::FromSeconds(86400 + 3661), "1.01:01:01"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(pimoly::FormatBonusCountdown(c.remaining), c.text) << c.text;
+}
+
+class MainMenu : public ::testing::Test {
+  protected:
+    void SetUp() override { Boot(); }
+
+    void Boot() {
+        screen = nullptr;
+        gamePtr.reset();
+        engine::AppOptions options;
+        gamePtr = std::make_unique<testsupport::HeadlessGame>(options);
+        ASSERT_TRUE(game().ok()) << game().error();
+        for (int i = 0; i < 400 && Status() != "Main"; ++i) Frames(5);
+        ASSERT_EQ(Status(), "Main");
+        auto* root = game().world().FindIncludingInactive("UIController/UI_Main");
+        ASSERT_NE(root, nullptr);
+        // The scene may still build its stand-in; the menu's own tree replaces it here.
+        if (!root->Find("grp_shield")) pimoly::BuildMainScreen(game().world(), *root);
+        screen = root->GetComponent<UI_Main>();
+        ASSERT_NE(screen, nullptr);
+        Frames(1);
+        screen->Initialize();
+    }
+
+    testsupport::HeadlessGame& game() { return *gamePtr; }
+    void Frames(int n) { ASSERT_TRUE(game().Run("frames " + std::to_string(n))); }
+    void Seconds(double s) { ASSERT_TRUE(game().Run("seconds " + std::to_string(s))); }
+    // True when the element was really pressed through the ray cast.
+    bool Click(const std::string& path) {
+        EXPECT_TRUE(game().Run("click UIController/UI_Main/" + path)) << game().lastError();
+        return game().TakeOutput().find("not pressed") == std::string::npos;
+    }
+    std::string Status() {
+        const auto status = game().Dump()["status"];
+        return status.is_string() ? status.get<std::string>() : std::string();
+    }
+    GameController& gc() { return *GameController::instance(); }
+    engine::GameObject* Object(const std::string& path) {
+        return game().world().FindIncludingInactive("UIController/UI_Main/" + path);
+    }
+    bool Shown(const std::string& path) {
+        auto* o = Object(path);
+        return o && o->activeInHierarchy();
+    }
+    void WaitForPrompt() {
+        Seconds(2.1);
+        ASSERT_TRUE(Shown("obj_start"));
+    }
+
+    std::unique_ptr<testsupport::HeadlessGame> gamePtr;
+    UI_Main* screen = nullptr;
+};
+
+TEST_F(MainMenu, StartIsIgnoredBeforeThePromptAndHandsOverHalfASecondAfter) {
+    Seconds(1.0);
+    EXPECT_FALSE(Shown("obj_start"));
+    Click("btn_start");
+    Seconds(1.5);
+    EXPECT_EQ(Status(), "Main");
+    ASSERT_TRUE(Shown("obj_start"));
+    EXPECT_TRUE(Click("btn_start"));
+    Seconds(0.4);
+    EXPECT_EQ(Status(), "Main");
+    Seconds(0.2);
+    EXPECT_EQ(Status(), "Ingame");
+}
+
+TEST_F(MainMenu, ShieldNeedsExactlyItsPrice) {
+    struct Case {
+        int coins;
+        bool offered;
+        int coinsAfter;
+    };
+    const Case cases[] = {{49, false, 49}, {50, true, 0}, {51, true, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.coins);
+        Boot();
+        gc().isEquipShield = false;
+        gc().SetMyCoin(c.coins);
+        screen->Initialize();
+        WaitForPrompt();
+        EXPECT_EQ(Shown("grp_shield"), c.offered);
+        EXPECT_EQ(Click("grp_shield/btn_shield"), c.offered);
+        // While the shield is fitted the start button is off.
+        if (c.offered) {
+            EXPECT_FALSE(screen->btn_start.get()->interactable);
+        }
+        Seconds(0.5);
+        EXPECT_EQ(gc().isEquipShield, c.offered);
+        EXPECT_EQ(gc().GetMyCoin(), c.coinsAfter);
+        EXPECT_EQ(screen->txt_coin->text(), std::to_string(c.coinsAfter));
+        EXPECT_FALSE(Shown("grp_shield"));
+        EXPECT_TRUE(screen->btn_start.get()->interactable);
+    }
+}
+
+TEST_F(MainMenu, ShopBadgeShowsWhenASkinCanBeBought) {
+    struct Case {
+        int coins;
+        bool badge;
+    };
+    // One skin owned (the normal one), a skin costs 1500.
+    const Case cases[] = {{1499, false}, {1500, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.coins);
+        gc().SetMyCoin(c.coins);
+        screen->SetShopButton();
+        EXPECT_EQ(Shown("obj_btn_shop/img_new"), c.badge);
+        EXPECT_EQ(Shown("obj_btn_shop/particle_shop_glow"), c.badge);
+    }
+}
+
+TEST_F(MainMenu, SoundSwitchesStoreTintAndMoveTheirKnob) {
+    struct Case {
+        const char* group;
+        const char* toggle;
+        bool GameController::*flag;
+    };
+    const Case cases[] = {{"grp_bgm", "tog_bgm", &GameController::isBGMSound},
+                          {"grp_effect", "tog_effect", &GameController::isEffectSound}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.toggle);
+        Boot();
+        WaitForPrompt();
+        ASSERT_TRUE(Click("btn_setting"));
+        ASSERT_TRUE(Shown("obj_popup/obj_popup_setting"));
+        const std::string path =
+            std::string("obj_popup/obj_popup_setting/grp_contents/") + c.group + "/" + c.toggle;
+        auto* back = Object(path + "/img_back")->GetComponent<engine::Image>();
+        auto* knob = Object(path + "/img_back/img_check")->GetComponent<engine::RectTransform>();
+        EXPECT_TRUE(gc().*c.flag);
+
+        ASSERT_TRUE(Click(path));
+        EXPECT_FALSE(gc().*c.flag);
+        EXPECT_EQ(back->color, screen->toggleBtnColor[1]);
+        EXPECT_EQ(knob->anchorMin.x, 0.0f);
+        EXPECT_EQ(knob->anchoredPosition.x, 22.0f);
+        auto dump = game().Dump();
+        if (c.flag == &GameController::isBGMSound) {
+            EXPECT_TRUE(dump["music"].is_null());
+        }
+
+        ASSERT_TRUE(Click(path));
+        EXPECT_TRUE(gc().*c.flag);
+        EXPECT_EQ(back->color, screen->toggleBtnColor[0]);
+        EXPECT_EQ(knob->anchorMin.x, 1.0f);
+        EXPECT_EQ(knob->anchoredPosition.x, -23.0f);
+        dump = game().Dump();
+        if (c.flag == &GameController::isBGMSound) {
+            EXPECT_FALSE(dump["music"].is_null());
+        }
+    }
+}
+
+TEST_F(MainMenu, BackKeyClosesSettingsFirstThenAsksToQuit) {
+    struct Case {
+        const char* answer;
+        bool quits;
+    };
+    const Case cases[] = {{"CANCEL", false}, {"OK", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Boot();
+        WaitForPrompt();
+        auto* device = engine::Services::device();
+        ASSERT_NE(device, nullptr);
+        ASSERT_TRUE(Click("btn_setting"));
+        ASSERT_TRUE(game().Run("key back"));
+        Frames(1);
+        EXPECT_FALSE(Shown("obj_popup"));
+        EXPECT_EQ(device->OpenDialog(), nullptr);
+
+        ASSERT_TRUE(game().Run("key back"));
+        Frames(1);
+        ASSERT_NE(device->OpenDialog(), nullptr);
+        EXPECT_EQ(device->OpenDialog()->message, "Exit the game?");
+        // A second press while the dialog is open asks nothing more.
+        ASSERT_TRUE(game().Run("key back"));
+        EXPECT_TRUE(screen->alertShow);
+
+        ASSERT_TRUE(game().Run(std::string("answer ") + c.answer)) << game().lastError();
+        Frames(2);
+        EXPECT_FALSE(screen->alertShow);
+        EXPECT_EQ(game().world().quitRequested(), c.quits);
+        EXPECT_EQ(Status(), "Main");
+    }
+}
+
+TEST_F(MainMenu, BonusCountdownRunsUpToMidnightAndANewDayMakesTheBonusAvailable) {
+    ASSERT_TRUE(game().Run("clock 2026-12-22T23:59:00"));
+    gc().lastBonusPlayTime = DateTime(2026, 12, 22, 22, 30, 0);
+    screen->Initialize();
+    Frames(1);
+    ASSERT_TRUE(screen->checkTime);
+    EXPECT_TRUE(Shown("obj_grp_bonus/grp_mirncontents/obj_mirnWating"));
+    // 22:30 plus four hours is 02:30 tomorrow.
+    EXPECT_EQ(screen->txt_mirnTime->text(), "02:30:59");
+    ASSERT_TRUE(game().Run("clock 2026-12-22T23:59:59"));
+    Frames(1);
+    EXPECT_EQ(screen->txt_mirnTime->text(), "02:30:00");
+    ASSERT_TRUE(game().Run("clock 2026-12-23T00:00:01"));
+    Frames(1);
+    EXPECT_FALSE(screen->checkTime);
+    EXPECT_TRUE(screen->activeDaily);
+    EXPECT_FALSE(Shown("obj_grp_bonus/grp_mirncontents/obj_mirnWating"));
+    EXPECT_TRUE(Shown("obj_grp_bonus/grp_mirncontents/img_mode"));
+}
+
+TEST_F(MainMenu, TapOnAButtonNeitherStartsNorJumps) {
+    WaitForPrompt();
+    const int jumps = game().Dump()["runner"]["jumpCount"].get<int>();
+    ASSERT_TRUE(Click("btn_setting"));
+    Seconds(1.0);
+    EXPECT_EQ(Status(), "Main");
+    EXPECT_TRUE(Shown("obj_popup/obj_popup_setting"));
+    EXPECT_EQ(game().Dump()["runner"]["jumpCount"].get<int>(), jumps);
+    // The popup's backdrop keeps the start button underneath from the touch as well.
+    ASSERT_TRUE(game().Run("pointer 100 600"));
+    Seconds(1.0);
+    EXPECT_EQ(Status(), "Main");
+}
+
+}  // namespace
