@@ -9,7 +9,6 @@
 #include "platform/animation/TimelineAnimation.h"
 #include "platform/render/Camera.h"
 #include "platform/render/TextLabel.h"
-#include "platform/ui/UiButton.h"
 #include "resources/AtlasManager.h"
 #include "resources/FontManager.h"
 #include "resources/LocaleManager.h"
@@ -21,6 +20,7 @@
 #include "services/AdMobManager.h"
 #include "services/FirebaseManager.h"
 #include "ui/IngameScreenBuilder.h"
+#include "ui/MainScreenBuilder.h"
 #include "ui/PopupController.h"
 #include "ui/ScreenFade.h"
 #include "ui/UIController.h"
@@ -95,23 +95,8 @@ void BuildUi(World& world) {
     logo->m_spFade = logoAnimation;
 
     auto* mainScreen = BuildScreen(world, root, "UI_Main");
-    auto* menu = mainScreen->AddComponent<UI_Main>();
-    // Until the menu's own layout arrives, the start button covers the screen.
-    auto* startButton = world.CreateGameObject("btn_start", mainScreen);
-    auto* button = startButton->AddComponent<engine::UiButton>();
-    engine::Ref<UI_Main> menuRef(menu);
-    button->onClick = [menuRef] {
-        if (auto* m = menuRef.get()) m->OnClick_BTN_Start();
-    };
-    menu->btn_start = button;
-    auto* prompt = world.CreateGameObject("obj_start", mainScreen);
-    prompt->SetLocalPosition({0, 1.2f, 0});
-    auto* promptLabel = prompt->AddComponent<engine::TextLabel>();
-    promptLabel->SetText("Tap to start");
-    promptLabel->fontSize = 44;
-    promptLabel->color = engine::Color::FromRgba8(255, 255, 255);
-    promptLabel->sortingOrder = 200;
-    menu->obj_start = prompt;
+    mainScreen->AddComponent<UI_Main>();
+    BuildMainScreen(world, *mainScreen);
     auto* ingameScreen = BuildScreen(world, root, "UI_Ingame");
     ingameScreen->AddComponent<UI_Ingame>();
     BuildIngameScreen(world, *ingameScreen);

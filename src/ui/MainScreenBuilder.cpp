@@ -152,7 +152,7 @@ void BuildMainScreen(World& world, GameObject& screenRoot) {
     screen->obj_canvas_rect = start->gameObject().GetComponent<engine::RectTransform>();
 
     // The title and the prompt stay above the ground, clear of the runner.
-    b.Label("img_title", root, AnchorPresets::TopCenter, {0.0f, -130.0f}, {600.0f, 120.0f}, "PIMOLY", 110.0f,
+    b.Label("img_title", root, AnchorPresets::TopCenter, {0.0f, -150.0f}, {600.0f, 110.0f}, "PIMOLY", 96.0f,
             Color::FromRgba8(255, 201, 74));
     auto* prompt = b.Label("obj_start", root, AnchorPresets::MiddleCenter, {0.0f, 10.0f}, {600.0f, 60.0f},
                            "Tap to start", 44.0f);
@@ -169,6 +169,8 @@ void BuildMainScreen(World& world, GameObject& screenRoot) {
     screen->txt_coin = coins;
     b.ButtonAt("btn_setting", root, AnchorPresets::TopLeft, {70.0f, -64.0f}, {104.0f, 104.0f},
                "main_btn_setting", Call(screen, &UI_Main::OnClick_BTN_Setting));
+    b.ButtonAt("btn_gamelist", root, AnchorPresets::TopLeft, {190.0f, -64.0f}, {104.0f, 104.0f},
+               "main_btn_gamelist", Call(screen, &UI_Main::OnClick_BTN_Gamelist));
 
     // The shop at the bottom right with its badge.
     auto* shop = b.ButtonAt("obj_btn_shop", root, AnchorPresets::BottomRight, {-96.0f, 96.0f},

@@ -327,6 +327,13 @@ void UI_Main::OnClick_BTN_GameCenter() {
     // The platform's achievements view is not available on this build, so nothing more opens.
 }
 
+void UI_Main::OnClick_BTN_Gamelist() {
+    PlayButtonSound();
+    Analytics(Firebase::SceneViewType::HOME, Firebase::EventType::home_bt_ourgames);
+    // The list comes from the content service, which this build does not have: the request fails at once,
+    // so the loading indicator is not left showing and the popup stays closed.
+}
+
 void UI_Main::OnClick_BTN_Shop() {
     PlayButtonSound();
     if (auto* ui = UIController::instance()) ui->SetActiveShop(true);

@@ -72,6 +72,7 @@ class UI_Main : public engine::Component {
     void OnClick_BTN_Setting();
     void OnClick_BTN_SettingPopupClose();
     void OnClick_BTN_GameCenter();
+    void OnClick_BTN_Gamelist();
     void OnToggle_BGM(bool on);
     void OnToggel_Effect(bool on);
     void OkCallbackForDeviceBackButton();

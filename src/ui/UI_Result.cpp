@@ -7,6 +7,7 @@
 #include "game/GameData.h"
 #include "game/IngameManager.h"
 #include "persistence/SaveLoad.h"
+#include "platform/Input.h"
 #include "platform/World.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/TimelineAnimation.h"
@@ -86,6 +87,7 @@ void UI_Result::OnEnable() {
 
 void UI_Result::Update() {
     if (recieveComplete) GetRewardCoin();
+    if (world().input().GetKey(engine::Key::Escape)) GoHome();
 }
 
 void UI_Result::Initialize() {

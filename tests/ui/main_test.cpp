@@ -253,6 +253,15 @@ TEST_F(MainMenu, TapOnAButtonNeitherStartsNorJumps) {
     EXPECT_EQ(Status(), "Main");
     EXPECT_TRUE(Shown("obj_popup/obj_popup_setting"));
     EXPECT_EQ(game().Dump()["runner"]["jumpCount"].get<int>(), jumps);
+    ASSERT_TRUE(Click("obj_popup/obj_popup_setting/btn_close"));
+    EXPECT_FALSE(Shown("obj_popup"));
+    // Without the content service the game list stays closed and the menu stays as it was.
+    ASSERT_TRUE(Click("btn_gamelist"));
+    Seconds(1.0);
+    EXPECT_EQ(Status(), "Main");
+    EXPECT_FALSE(Shown("obj_popup"));
+    EXPECT_EQ(game().Dump()["runner"]["jumpCount"].get<int>(), jumps);
+    ASSERT_TRUE(Click("btn_setting"));
     // The popup's backdrop keeps the start button underneath from the touch as well.
     ASSERT_TRUE(game().Run("pointer 100 600"));
     Seconds(1.0);

@@ -200,35 +200,43 @@ TEST_F(ResultScreen, TheSharePopupAndItsButtons) {
     ASSERT_NE(analytics, nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
+        // A share leaves the popup open for another; only the close control hides it.
         analytics->TakeSentEvents();
         Click("btn_share");
+        const auto opened = analytics->TakeSentEvents();
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened.front().button_click, "result_bt_share");
         EXPECT_TRUE(Shown(screen->obj_popup_share.get()));
         EXPECT_TRUE(Shown(screen->obj_popup_shareBtn.get()));
         Click(std::string("obj_popup_shareBtn/") + c.button);
         const auto sent = analytics->TakeSentEvents();
-        ASSERT_FALSE(sent.empty());
-        EXPECT_EQ(sent.front().button_click, "result_bt_share");
         if (*c.event) {
-            ASSERT_EQ(sent.size(), 2u);
+            ASSERT_EQ(sent.size(), 1u);
             EXPECT_EQ(sent.back().name, "PM_SCENE_GAMEOVER_SHARE");
             EXPECT_EQ(sent.back().button_click, c.event);
+            EXPECT_TRUE(Shown(screen->obj_popup_share.get()));
+            Click("obj_popup_shareBtn/btn_close");
         } else {
-            EXPECT_EQ(sent.size(), 1u);
-            EXPECT_FALSE(Shown(screen->obj_popup_share.get()));
+            EXPECT_TRUE(sent.empty());
         }
+        EXPECT_FALSE(Shown(screen->obj_popup_share.get()));
     }
 }
 
-TEST_F(ResultScreen, RestartAndHomeThroughTheirButtons) {
+TEST_F(ResultScreen, RestartAndHomeThroughTheirButtonsAndHomeByTheBackKey) {
     struct Case {
         const char* button;
         const char* status;
     };
-    for (const Case c : {Case{"btn_restart", "Ingame"}, Case{"btn_home", "Main"}}) {
-        SCOPED_TRACE(c.button);
+    for (const Case c : {Case{"btn_restart", "Ingame"}, Case{"btn_home", "Main"}, Case{"", "Main"}}) {
+        SCOPED_TRACE(*c.button ? c.button : "the back key");
         SetUp();
         EndRun();
-        Click(c.button);
+        if (*c.button) {
+            Click(c.button);
+        } else {
+            ASSERT_TRUE(game->Run("key back"));
+        }
         game->Run("seconds 3");
         EXPECT_EQ(Status(), c.status);
         EXPECT_FALSE(Shown(&screen->gameObject()));
