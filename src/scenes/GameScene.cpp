@@ -22,6 +22,7 @@
 #include "ui/IngameScreenBuilder.h"
 #include "ui/MainScreenBuilder.h"
 #include "ui/PopupController.h"
+#include "ui/ResultScreenBuilder.h"
 #include "ui/ScreenFade.h"
 #include "ui/UIController.h"
 #include "ui/UI_Ingame.h"
@@ -101,6 +102,7 @@ void BuildUi(World& world) {
     ingameScreen->AddComponent<UI_Ingame>();
     BuildIngameScreen(world, *ingameScreen);
     auto* resultScreen = BuildScreen(world, root, "UI_Result");
+    BuildResultScreen(world, *resultScreen);
     auto* dailyScreen = BuildScreen(world, root, "UI_DailyBonus");
     ui->obj_uis = {logoScreen, mainScreen, ingameScreen, resultScreen, dailyScreen};
 
