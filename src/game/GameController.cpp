@@ -9,6 +9,7 @@
 #include "platform/Device.h"
 #include "platform/Services.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/RectTransform.h"
 #include "resources/LocaleManager.h"
 #include "resources/SoundManager.h"
 #include "runner/PlayerController.h"
@@ -393,11 +394,15 @@ bool GameController::CheckDailyBonusTime() {
 }
 
 engine::Rect GameController::RectTransformToScreenSpace(const engine::GameObject& rectTransform) const {
-    // Until the UI toolkit gives elements a size, an element is a point at its world position.
-    const engine::Vector3 scale = rectTransform.lossyScale();
-    const engine::Vector2 size{0.0f * scale.x, 0.0f * scale.y};
+    // The element's rectangle in the world the camera sees, so the runner can stand under it.
+    const auto* rt = rectTransform.GetComponent<engine::RectTransform>();
+    const engine::Camera* camera = mainCamera.get();
     const engine::Vector3 p = rectTransform.position();
-    return {p.x - size.x * 0.5f, p.y - size.y * 0.5f, size.x, size.y};
+    if (!rt || !camera) return {p.x, p.y, 0.0f, 0.0f};
+    const engine::Rect screen = rt->ScreenRect();
+    const engine::Vector3 low = camera->ScreenToWorldPoint({screen.x, screen.y + screen.height, 0.0f});
+    const engine::Vector3 high = camera->ScreenToWorldPoint({screen.x + screen.width, screen.y, 0.0f});
+    return {low.x, low.y, high.x - low.x, high.y - low.y};
 }
 
 void GameController::SetPositionByResolution(const engine::GameObject& rectTransform) {

@@ -193,9 +193,7 @@ void BuildMainScreen(World& world, GameObject& screenRoot) {
     GameObject* shieldObject = &shield->gameObject();
     auto* shieldBack = b.ImageAt("img_shieldBack", shieldObject, AnchorPresets::StretchAll, {0.0f, 0.0f},
                                  {0.0f, 0.0f}, "main_shield_back");
-    // Not handed to the screen yet: the runner would line up with the element's transform position, which
-    // is not where a canvas element is drawn, and would leave its place on the left.
-    (void)shieldBack;
+    screen->img_shieldBack = &shieldBack->gameObject();
     auto* shieldButton =
         b.ButtonAt("btn_shield", shieldObject, AnchorPresets::MiddleCenter, {0.0f, 0.0f}, {200.0f, 104.0f},
                    "main_btn_shield", Call(screen, &UI_Main::OnClick_BTN_Shield));
