@@ -27,6 +27,9 @@ std::atomic<long> g_allocations{0};
 }  // namespace
 
 // A counting replacement of the global allocator; g++ cannot see that malloc and free pair up here.
+// Sanitizer builds keep their own allocator (it checks every pairing), so they do not count.
+#if !defined(__SANITIZE_ADDRESS__)
+#define PIMOLY_COUNTING_ALLOCATOR 1
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 void* operator new(std::size_t size) {
@@ -34,12 +37,22 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
 void operator delete(void* p) noexcept {
     std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#endif
 
 namespace engine {
 namespace {
@@ -552,6 +565,9 @@ TEST_F(UiTest, BitmapFontTextDrawsItsGlyphsWhereAligned) {
 }
 
 TEST_F(UiTest, AStaticScreenFrameDoesNotAllocate) {
+#if !defined(PIMOLY_COUNTING_ALLOCATOR)
+    GTEST_SKIP() << "allocations are not counted in sanitizer builds";
+#endif
     ASSERT_EQ(TTF_Init(), 0);
     {
         Canvas* canvas = AddCanvas("canvas");
