@@ -14,6 +14,7 @@
 #include "platform/ui/UiGraphics.h"
 #include "resources/LocaleManager.h"
 #include "ui/PopupCurve.h"
+#include "ui/ScreenLayout.h"
 #include "ui/UI_Ingame.h"
 
 namespace pimoly {
@@ -27,74 +28,8 @@ using engine::Vector2;
 using engine::World;
 using Sprite = UI_Ingame::IngameSpriteType;
 
-// A label whose text comes from the locale table each time it is shown, since the texts load after the
-// scene is built.
-class IngameLocaleLabel : public engine::Component {
-  public:
-    void OnEnable() override {
-        auto* label = gameObject().GetComponent<engine::Text>();
-        auto* locale = LocaleManager::instance();
-        if (!label || !locale) return;
-        std::string text = locale->GetLocale(id);
-        if (!text.empty()) label->SetText(std::move(text));
-    }
-    LocaleID id = LocaleID::COMM_PAUSE;
-};
-
 const Color kWhite = Color::White();
 const Color kNavy = Color::FromRgba8(46, 90, 136);
-
-struct Builder {
-    World& world;
-    std::shared_ptr<engine::SpriteAtlas> atlas;
-
-    std::shared_ptr<const engine::Sprite> SpriteNamed(const char* name) const {
-        return atlas ? atlas->Get(name) : nullptr;
-    }
-
-    engine::RectTransform* Element(const char* name, GameObject* parent, AnchorPresets preset, Vector2 pos,
-                                   Vector2 size) const {
-        auto* object = world.CreateGameObject(name, parent);
-        auto* rt = object->AddComponent<engine::RectTransform>();
-        rt->sizeDelta = size;
-        engine::RectTransformExtensions::SetAnchor(*rt, preset, pos.x, pos.y);
-        return rt;
-    }
-
-    engine::Image* ImageAt(const char* name, GameObject* parent, AnchorPresets preset, Vector2 pos,
-                           Vector2 size, const char* sprite) const {
-        auto* image = Element(name, parent, preset, pos, size)->gameObject().AddComponent<engine::Image>();
-        image->sprite = SpriteNamed(sprite);
-        return image;
-    }
-
-    engine::Text* Label(const char* name, GameObject* parent, AnchorPresets preset, Vector2 pos, Vector2 size,
-                        const char* text, float fontSize, Color color = kWhite) const {
-        auto* label = Element(name, parent, preset, pos, size)->gameObject().AddComponent<engine::Text>();
-        label->SetText(text);
-        label->fontSize = fontSize;
-        label->color = color;
-        // Labels never take the pointer from the button under them.
-        label->raycastTarget = false;
-        return label;
-    }
-
-    engine::Text* LocaleLabel(const char* name, GameObject* parent, Vector2 pos, Vector2 size, LocaleID id,
-                              const char* fallback, float fontSize, Color color = kWhite) const {
-        auto* label = Label(name, parent, AnchorPresets::MiddleCenter, pos, size, fallback, fontSize, color);
-        label->gameObject().AddComponent<IngameLocaleLabel>()->id = id;
-        return label;
-    }
-
-    engine::Button* ButtonAt(const char* name, GameObject* parent, AnchorPresets preset, Vector2 pos,
-                             Vector2 size, const char* sprite, std::function<void()> onClick) const {
-        auto* image = ImageAt(name, parent, preset, pos, size, sprite);
-        auto* button = image->gameObject().AddComponent<engine::Button>();
-        button->targetGraphic = image;
-        button->onClick.AddListener(std::move(onClick));
-        return button;
-    }
-};
 
 // Forwards a click to the screen while it exists.
 std::function<void()> Call(UI_Ingame* screen, void (UI_Ingame::*handler)()) {
@@ -114,7 +49,7 @@ void BuildIngameScreen(World& world, GameObject& screenRoot) {
     canvas->matchWidthOrHeight = 1.0f;
     canvas->sortingOrder = 10;
 
-    const Builder b{world, engine::Resources::LoadAtlas("atlas/atl_ui")};
+    const ScreenLayout b{world, engine::Resources::LoadAtlas("atlas/atl_ui"), true};
     screen->ingameSpritePool = {
         b.SpriteNamed("ingame_num_3"),   b.SpriteNamed("ingame_num_2"), b.SpriteNamed("ingame_num_1"),
         b.SpriteNamed("ingame_btn_y_b"), b.SpriteNamed("ingame_btn_y"), b.SpriteNamed("ingame_gauge_on"),
@@ -142,7 +77,7 @@ void BuildIngameScreen(World& world, GameObject& screenRoot) {
     auto* best =
         b.Label("txt_best", root, AnchorPresets::TopLeft, {150.0f, -30.0f}, {260.0f, 32.0f}, "BEST", 24.0f);
     best->alignment = engine::TextAlign::kLeft;
-    best->gameObject().AddComponent<IngameLocaleLabel>()->id = LocaleID::COMM_MYBESTSCORE;
+    best->gameObject().AddComponent<LocaleText>()->id = LocaleID::COMM_MYBESTSCORE;
     screen->txt_best = best;
     auto* bestScore = b.Label("txt_bestScore", root, AnchorPresets::TopLeft, {150.0f, -64.0f},
                               {260.0f, 36.0f}, "0.00 M", 30.0f);

@@ -14,6 +14,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiControls.h"
 #include "platform/ui/UiGraphics.h"
+#include "ui/ScreenLayout.h"
 #include "ui/UI_Main.h"
 
 namespace pimoly {
@@ -30,51 +31,7 @@ using Sprite = UI_Main::MainSpriteType;
 const Color kWhite = Color::White();
 const Color kNavy = Color::FromRgba8(46, 90, 136);
 
-struct Builder {
-    World& world;
-    std::shared_ptr<engine::SpriteAtlas> atlas;
-
-    std::shared_ptr<const engine::Sprite> SpriteNamed(const char* name) const {
-        return atlas && name && *name ? atlas->Get(name) : nullptr;
-    }
-
-    engine::RectTransform* Element(const char* name, GameObject* parent, AnchorPresets preset, Vector2 pos,
-                                   Vector2 size) const {
-        auto* object = world.CreateGameObject(name, parent);
-        auto* rt = object->AddComponent<engine::RectTransform>();
-        rt->sizeDelta = size;
-        engine::RectTransformExtensions::SetAnchor(*rt, preset, pos.x, pos.y);
-        return rt;
-    }
-
-    // Decorations never take the pointer from the button under them.
-    engine::Image* ImageAt(const char* name, GameObject* parent, AnchorPresets preset, Vector2 pos,
-                           Vector2 size, const char* sprite, bool raycast = false) const {
-        auto* image = Element(name, parent, preset, pos, size)->gameObject().AddComponent<engine::Image>();
-        image->sprite = SpriteNamed(sprite);
-        image->raycastTarget = raycast;
-        return image;
-    }
-
-    engine::Text* Label(const char* name, GameObject* parent, AnchorPresets preset, Vector2 pos, Vector2 size,
-                        const char* text, float fontSize, Color color = kWhite) const {
-        auto* label = Element(name, parent, preset, pos, size)->gameObject().AddComponent<engine::Text>();
-        label->SetText(text);
-        label->fontSize = fontSize;
-        label->color = color;
-        label->raycastTarget = false;
-        return label;
-    }
-
-    engine::Button* ButtonAt(const char* name, GameObject* parent, AnchorPresets preset, Vector2 pos,
-                             Vector2 size, const char* sprite, std::function<void()> onClick) const {
-        auto* image = ImageAt(name, parent, preset, pos, size, sprite, true);
-        auto* button = image->gameObject().AddComponent<engine::Button>();
-        button->targetGraphic = image;
-        button->onClick.AddListener(std::move(onClick));
-        return button;
-    }
-
+struct Builder : ScreenLayout {
     // A switch: a rounded back tinted by state with a knob that the screen moves to either edge.
     engine::Toggle* SwitchAt(const char* group, const char* name, GameObject* parent, Vector2 pos,
                              const char* icon, const char* caption) const {
@@ -132,7 +89,7 @@ void BuildMainScreen(World& world, GameObject& screenRoot) {
     canvas->matchWidthOrHeight = 1.0f;
     canvas->sortingOrder = 10;
 
-    const Builder b{world, engine::Resources::LoadAtlas("atlas/atl_ui")};
+    const Builder b{{world, engine::Resources::LoadAtlas("atlas/atl_ui")}};
     screen->mainSpritePool = {
         b.SpriteNamed("main_shop_normal"), b.SpriteNamed("main_shop_dino"),   b.SpriteNamed("main_shop_fox"),
         b.SpriteNamed("main_shop_tiger"),  b.SpriteNamed("main_free"),        b.SpriteNamed("main_mov_icon"),

@@ -14,6 +14,7 @@
 #include "platform/ui/UiControls.h"
 #include "platform/ui/UiGraphics.h"
 #include "resources/LocaleManager.h"
+#include "ui/ScreenLayout.h"
 #include "ui/UI_Result.h"
 
 namespace pimoly {
@@ -26,74 +27,10 @@ using engine::GameObject;
 using engine::Vector2;
 using engine::World;
 
-// A label whose text comes from the locale table each time it is shown, since the texts load after the
-// scene is built.
-class ResultLocaleLabel : public engine::Component {
-  public:
-    void OnEnable() override {
-        auto* label = gameObject().GetComponent<engine::Text>();
-        auto* locale = LocaleManager::instance();
-        if (!label || !locale) return;
-        std::string text = locale->GetLocale(id);
-        if (!text.empty()) label->SetText(std::move(text));
-    }
-    LocaleID id = LocaleID::COMM_HOME;
-};
-
 const Color kWhite = Color::White();
 const Color kGold = Color::FromRgba8(255, 201, 60);
 
-struct Builder {
-    World& world;
-    std::shared_ptr<engine::SpriteAtlas> atlas;
-
-    std::shared_ptr<const engine::Sprite> SpriteNamed(const char* name) const {
-        return atlas ? atlas->Get(name) : nullptr;
-    }
-
-    engine::RectTransform* Element(const char* name, GameObject* parent, AnchorPresets preset, Vector2 pos,
-                                   Vector2 size) const {
-        auto* object = world.CreateGameObject(name, parent);
-        auto* rt = object->AddComponent<engine::RectTransform>();
-        rt->sizeDelta = size;
-        engine::RectTransformExtensions::SetAnchor(*rt, preset, pos.x, pos.y);
-        return rt;
-    }
-
-    engine::Image* ImageAt(const char* name, GameObject* parent, AnchorPresets preset, Vector2 pos,
-                           Vector2 size, const char* sprite, bool raycast = false) const {
-        auto* image = Element(name, parent, preset, pos, size)->gameObject().AddComponent<engine::Image>();
-        image->sprite = SpriteNamed(sprite);
-        image->raycastTarget = raycast;
-        return image;
-    }
-
-    engine::Text* Label(const char* name, GameObject* parent, AnchorPresets preset, Vector2 pos, Vector2 size,
-                        const char* text, float fontSize, Color color = kWhite) const {
-        auto* label = Element(name, parent, preset, pos, size)->gameObject().AddComponent<engine::Text>();
-        label->SetText(text);
-        label->fontSize = fontSize;
-        label->color = color;
-        label->raycastTarget = false;
-        return label;
-    }
-
-    engine::Text* LocaleLabel(const char* name, GameObject* parent, Vector2 pos, Vector2 size, LocaleID id,
-                              const char* fallback, float fontSize, Color color = kWhite) const {
-        auto* label = Label(name, parent, AnchorPresets::MiddleCenter, pos, size, fallback, fontSize, color);
-        label->gameObject().AddComponent<ResultLocaleLabel>()->id = id;
-        return label;
-    }
-
-    engine::Button* ButtonAt(const char* name, GameObject* parent, AnchorPresets preset, Vector2 pos,
-                             Vector2 size, const char* sprite, std::function<void()> onClick) const {
-        auto* image = ImageAt(name, parent, preset, pos, size, sprite, true);
-        auto* button = image->gameObject().AddComponent<engine::Button>();
-        button->targetGraphic = image;
-        button->onClick.AddListener(std::move(onClick));
-        return button;
-    }
-
+struct Builder : ScreenLayout {
     // A title that plays its named clip when the clips exist, a plain label otherwise.
     engine::TimelineAnimation* Title(const char* name, GameObject* parent, const char* text,
                                      Color color) const {
@@ -125,7 +62,7 @@ void BuildResultScreen(World& world, GameObject& screenRoot) {
     canvas->matchWidthOrHeight = 1.0f;
     canvas->sortingOrder = 10;
 
-    const Builder b{world, engine::Resources::LoadAtlas("atlas/atl_ui")};
+    const Builder b{{world, engine::Resources::LoadAtlas("atlas/atl_ui")}};
     screen->resultSpritePool = {
         b.SpriteNamed("result_shop_normal"),   b.SpriteNamed("result_shop_dino"),
         b.SpriteNamed("result_shop_fox"),      b.SpriteNamed("result_shop_tiger"),

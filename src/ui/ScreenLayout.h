@@ -1,0 +1,94 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "game/EnumExpression.h"
+#include "platform/World.h"
+#include "platform/render/SpriteAtlas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiControls.h"
+#include "platform/ui/UiGraphics.h"
+#include "resources/LocaleManager.h"
+
+namespace pimoly {
+
+// A label whose text comes from the locale table each time it is shown, since the texts load after the
+// scene is built.
+class LocaleText : public engine::Component {
+  public:
+    void OnEnable() override {
+        auto* label = gameObject().GetComponent<engine::Text>();
+        auto* locale = LocaleManager::instance();
+        if (!label || !locale) return;
+        std::string text = locale->GetLocale(id);
+        if (!text.empty()) label->SetText(std::move(text));
+    }
+    LocaleID id = LocaleID::COMM_PAUSE;
+};
+
+// The pieces the screens are laid out from: elements at an anchor, images, labels and buttons from one
+// UI atlas.
+struct ScreenLayout {
+    engine::World& world;
+    std::shared_ptr<engine::SpriteAtlas> atlas;
+    // Whether plain images take the pointer unless told otherwise.
+    bool imagesTakePointer = false;
+
+    std::shared_ptr<const engine::Sprite> SpriteNamed(const char* name) const {
+        return atlas && name && *name ? atlas->Get(name) : nullptr;
+    }
+
+    engine::RectTransform* Element(const char* name, engine::GameObject* parent, engine::AnchorPresets preset,
+                                   engine::Vector2 pos, engine::Vector2 size) const {
+        auto* object = world.CreateGameObject(name, parent);
+        auto* rt = object->AddComponent<engine::RectTransform>();
+        rt->sizeDelta = size;
+        engine::RectTransformExtensions::SetAnchor(*rt, preset, pos.x, pos.y);
+        return rt;
+    }
+
+    engine::Image* ImageAt(const char* name, engine::GameObject* parent, engine::AnchorPresets preset,
+                           engine::Vector2 pos, engine::Vector2 size, const char* sprite,
+                           std::optional<bool> raycast = std::nullopt) const {
+        auto* image = Element(name, parent, preset, pos, size)->gameObject().AddComponent<engine::Image>();
+        image->sprite = SpriteNamed(sprite);
+        image->raycastTarget = raycast.value_or(imagesTakePointer);
+        return image;
+    }
+
+    // Labels never take the pointer from the button under them.
+    engine::Text* Label(const char* name, engine::GameObject* parent, engine::AnchorPresets preset,
+                        engine::Vector2 pos, engine::Vector2 size, const char* text, float fontSize,
+                        engine::Color color = engine::Color::White()) const {
+        auto* label = Element(name, parent, preset, pos, size)->gameObject().AddComponent<engine::Text>();
+        label->SetText(text);
+        label->fontSize = fontSize;
+        label->color = color;
+        label->raycastTarget = false;
+        return label;
+    }
+
+    engine::Text* LocaleLabel(const char* name, engine::GameObject* parent, engine::Vector2 pos,
+                              engine::Vector2 size, LocaleID id, const char* fallback, float fontSize,
+                              engine::Color color = engine::Color::White()) const {
+        auto* label =
+            Label(name, parent, engine::AnchorPresets::MiddleCenter, pos, size, fallback, fontSize, color);
+        label->gameObject().AddComponent<LocaleText>()->id = id;
+        return label;
+    }
+
+    engine::Button* ButtonAt(const char* name, engine::GameObject* parent, engine::AnchorPresets preset,
+                             engine::Vector2 pos, engine::Vector2 size, const char* sprite,
+                             std::function<void()> onClick) const {
+        auto* image = ImageAt(name, parent, preset, pos, size, sprite, true);
+        auto* button = image->gameObject().AddComponent<engine::Button>();
+        button->targetGraphic = image;
+        button->onClick.AddListener(std::move(onClick));
+        return button;
+    }
+};
+
+}  // namespace pimoly
