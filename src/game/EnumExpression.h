@@ -252,7 +252,12 @@ enum class LocaleID : int32_t {
     COMM_UPGRADER = 13,
     COMM_UP = 14,
     COMM_MOREGAMES = 15,
-    LOCALE_MAX = 16,  // count; no text
+    COMM_TAPTOSTART = 16,
+    COMM_SETTINGS = 17,
+    COMM_BGM = 18,
+    COMM_SOUND = 19,
+    COMM_TOP = 20,
+    LOCALE_MAX = 21,  // count; no text
 };
 
 // Names as text. Some names reach files, object names and resource paths, so they are spelled exactly as
@@ -554,6 +559,11 @@ struct EnumNames<LocaleID> {
         {E::COMM_UPGRADER, "COMM_UPGRADER"},
         {E::COMM_UP, "COMM_UP"},
         {E::COMM_MOREGAMES, "COMM_MOREGAMES"},
+        {E::COMM_TAPTOSTART, "COMM_TAPTOSTART"},
+        {E::COMM_SETTINGS, "COMM_SETTINGS"},
+        {E::COMM_BGM, "COMM_BGM"},
+        {E::COMM_SOUND, "COMM_SOUND"},
+        {E::COMM_TOP, "COMM_TOP"},
         {E::LOCALE_MAX, "LOCALE_MAX"},
     };
 };

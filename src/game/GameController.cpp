@@ -375,22 +375,22 @@ void GameController::SetSkin(PlayerSkinType type) {
     if (auto* map = MapController::instance()) map->SetSkin(type);
 }
 
-bool GameController::CheckDailyBonusTime() {
+GameController::DailyBonusState GameController::EvaluateDailyBonus() const {
     const engine::DateTime now = world().clock().Now();
-    if (!(lastBonusPlayTime < now)) return false;
-    if ((now - lastBonusPlayTime).TotalHours() > 24.0) {
-        BonusFirstPlay = true;
-        return true;
-    }
-    if (lastBonusPlayTime.Date() < now.Date()) {
-        BonusFirstPlay = true;
-        return true;
-    }
+    if (!(lastBonusPlayTime < now)) return {false, false};
+    if ((now - lastBonusPlayTime).TotalHours() > 24.0) return {true, true};
+    if (lastBonusPlayTime.Date() < now.Date()) return {true, true};
     auto* data = GameData::instance();
     const double regenHours = data ? data->dailyBonusRegenTime : 4;
     const double remaining = (lastBonusPlayTime.AddHours(regenHours) - now).TotalSeconds();
-    if (remaining <= 0.0) return true;
-    return remaining >= REGENTIME_SECONDS;
+    if (remaining <= 0.0) return {true, false};
+    return {remaining >= REGENTIME_SECONDS, false};
+}
+
+bool GameController::CheckDailyBonusTime() {
+    const DailyBonusState state = EvaluateDailyBonus();
+    if (state.firstPlay) BonusFirstPlay = true;
+    return state.available;
 }
 
 engine::Rect GameController::RectTransformToScreenSpace(const engine::GameObject& rectTransform) const {

@@ -66,6 +66,12 @@ class GameController : public engine::Component {
     void Reset();
     void SetSkin(PlayerSkinType type);
     bool CheckDailyBonusTime();
+    // What CheckDailyBonusTime would answer now, without marking the first bonus of the day.
+    struct DailyBonusState {
+        bool available;
+        bool firstPlay;
+    };
+    DailyBonusState EvaluateDailyBonus() const;
     void CheckPlayData();
     void CheckSystemInfo();
     void SetResolution();

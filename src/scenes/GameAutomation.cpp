@@ -4,12 +4,20 @@
 
 #include "game/GameController.h"
 #include "game/IngameManager.h"
+#include "platform/Device.h"
+#include "platform/Services.h"
+#include "platform/World.h"
 #include "platform/app/Application.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/ui/UiGraphics.h"
 #include "resources/SoundPlayer.h"
 #include "runner/PlayerController.h"
 #include "services/AchivementManager.h"
 #include "services/FirebaseManager.h"
+#include "ui/UIController.h"
+#include "ui/UI_Ingame.h"
+#include "ui/UI_Main.h"
+#include "ui/UI_Result.h"
 #include "world/MapController.h"
 
 namespace scenes {
@@ -35,6 +43,28 @@ std::string ClipId(const std::string& clip) {
         if (LowerCase(id) == clip) return std::string(id);
     }
     return clip;
+}
+// The screen controller if the scene has one; its own lookup would make one, and a dump must change nothing.
+const UIController* ShownUi() {
+    auto* world = engine::World::Current();
+    auto* object = world ? world->Find("UIController") : nullptr;
+    return object ? object->GetComponent<UIController>() : nullptr;
+}
+
+// Popup panels are named "popup_..." or "obj_popup_..." (the bare "obj_popup" is a backdrop).
+void CollectShownPopups(const engine::GameObject& object, Json& names) {
+    for (auto* child : object.children()) {
+        if (!child->activeSelf()) continue;
+        const std::string& name = child->name();
+        if (name.rfind("popup_", 0) == 0 || (name.rfind("obj_popup_", 0) == 0)) names.push_back(name);
+        CollectShownPopups(*child, names);
+    }
+}
+
+// A shown label's text; null when it is missing or hidden.
+Json LabelText(const engine::Text* label) {
+    if (!label || !label->gameObject().activeInHierarchy()) return nullptr;
+    return label->text();
 }
 }  // namespace
 
@@ -113,6 +143,63 @@ void RegisterGameAutomation(engine::Application& app) {
         out["layout"] = map->randomValue;
         out["mode"] = ToString(map->curMapmode);
         return out;
+    });
+    automation.AddDumpKey("screens", []() -> Json {
+        Json names = Json::array();
+        auto* ui = ShownUi();
+        if (!ui) return names;
+        for (const auto& screen : ui->obj_uis)
+            if (screen && screen->activeInHierarchy()) names.push_back(screen->name());
+        if (ui->obj_shop && ui->obj_shop->activeInHierarchy()) names.push_back(ui->obj_shop->name());
+        return names;
+    });
+    automation.AddDumpKey("popups", []() -> Json {
+        Json names = Json::array();
+        if (auto* ui = ShownUi()) CollectShownPopups(ui->gameObject(), names);
+        return names;
+    });
+    automation.AddDumpKey("dialog", []() -> Json {
+        auto* device = engine::Services::device();
+        const auto* dialog = device ? device->OpenDialog() : nullptr;
+        if (!dialog) return nullptr;
+        return Json{{"title", dialog->title}, {"message", dialog->message}, {"buttons", dialog->buttons}};
+    });
+    automation.AddDumpKey("signedIn", []() -> Json {
+        auto* services = AchivementManager::instance();
+        return services ? Json(services->IsAuthenticated()) : Json(nullptr);
+    });
+    automation.AddDumpKey("dailyBonus", controller([](const GameController& gc) -> Json {
+                              const auto state = gc.EvaluateDailyBonus();
+                              // The bonus run itself is not part of this build yet, so it has no phase to
+                              // report.
+                              return Json{{"available", state.available},
+                                          {"firstPlay", gc.BonusFirstPlay || state.firstPlay},
+                                          {"phase", nullptr}};
+                          }));
+    automation.AddDumpKey("labels", []() -> Json {
+        Json labels = Json::object();
+        auto* world = engine::World::Current();
+        if (!world) return labels;
+        if (auto* hud = world->FindObjectOfType<UI_Ingame>()) {
+            labels["score"] = LabelText(hud->txt_score.get());
+            labels["best"] = LabelText(hud->txt_bestScore.get());
+            labels["coins"] = LabelText(hud->txt_coin.get());
+            labels["countdown"] = hud->ShownCountdownDigit();
+        }
+        if (auto* result = world->FindObjectOfType<UI_Result>()) {
+            labels["score"] = LabelText(result->txt_score.get());
+            labels["coins"] = LabelText(result->txt_coin.get());
+            labels["bonusCoins"] = LabelText(result->txt_bonusCoin.get());
+        }
+        if (auto* menu = world->FindObjectOfType<UI_Main>()) {
+            labels["coins"] = LabelText(menu->txt_coin.get());
+            labels["dailyBonusTime"] = LabelText(menu->txt_mirnTime.get());
+        }
+        return labels;
+    });
+    automation.AddDumpKey("urls", []() -> Json {
+        auto* device = engine::Services::device();
+        return device ? Json(device->TakeOpenedUrls()) : Json::array();
     });
     automation.AddDumpKey("analytics", []() -> Json {
         Json events = Json::array();

@@ -19,11 +19,14 @@
 #include "services/AchivementManager.h"
 #include "services/AdMobManager.h"
 #include "services/FirebaseManager.h"
+#include "services/NetworkManager.h"
 #include "ui/IngameScreenBuilder.h"
+#include "ui/LoadingIndicator.h"
 #include "ui/MainScreenBuilder.h"
 #include "ui/PopupController.h"
 #include "ui/ResultScreenBuilder.h"
 #include "ui/ScreenFade.h"
+#include "ui/ShopScreenBuilder.h"
 #include "ui/UIController.h"
 #include "ui/UI_Ingame.h"
 #include "ui/UI_Main.h"
@@ -48,6 +51,7 @@ GameObject* BuildManagerModules(World& world) {
     modules->AddComponent<LocaleManager>();
     modules->AddComponent<AchivementManager>();
     modules->AddComponent<FirebaseManager>();
+    modules->AddComponent<NetworkManager>();
     return modules;
 }
 
@@ -103,8 +107,12 @@ void BuildUi(World& world) {
     BuildIngameScreen(world, *ingameScreen);
     auto* resultScreen = BuildScreen(world, root, "UI_Result");
     BuildResultScreen(world, *resultScreen);
+    auto* shopScreen = world.CreateGameObject("UI_Shop", root);
+    BuildShopScreen(world, *shopScreen);  // hidden until the shop opens
+    ui->obj_shop = shopScreen;
     auto* dailyScreen = BuildScreen(world, root, "UI_DailyBonus");
     ui->obj_uis = {logoScreen, mainScreen, ingameScreen, resultScreen, dailyScreen};
+    ui->obj_loading = BuildLoadingIndicator(world, *root);
 
     auto* fade = world.CreateGameObject("obj_faceInOut", root);
     auto* fadeAnimation = fade->AddComponent<engine::TimelineAnimation>();

@@ -1,19 +1,289 @@
 #include "services/AchivementManager.h"
 
+#include <charconv>
+#include <ctime>
 #include <utility>
+
+#include "game/SceneLoadManager.h"
+#include "persistence/SaveLoad.h"
+#include "platform/Device.h"
+#include "platform/Services.h"
+#include "platform/World.h"
+#include "resources/LocaleManager.h"
+#include "services/AchivementData.h"
+#include "ui/UIController.h"
+#include "ui/UI_Main.h"
 
 namespace pimoly {
 
+namespace {
+
+constexpr const char* kUnableToDownload = "Unable to download.\nPlease try again.";
+constexpr const char* kUnableToSave = "Unable to save data.\nPlease try again.";
+
+void ShowAlert(std::string title, std::string message, std::function<void(int)> onClosed = {}) {
+    if (auto* device = engine::Services::device())
+        device->ShowDialog({std::move(title), std::move(message), {"OK"}, std::move(onClosed)});
+}
+
+std::string Locale(LocaleID id) {
+    auto* locale = LocaleManager::instance();
+    return locale ? locale->GetLocale(id) : std::string();
+}
+
+void HideLoading() {
+    if (auto* ui = UIController::instance()) ui->SetActiveLoading(false);
+}
+
+// The local time of day, which the saved game records as its played time.
+int64_t MillisecondsSinceLocalMidnight(std::time_t now) {
+    std::tm local{};
+    localtime_r(&now, &local);
+    return (static_cast<int64_t>(local.tm_hour) * 3600 + local.tm_min * 60 + local.tm_sec) * 1000;
+}
+
+std::string LocalDateTimeText(std::time_t now) {
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[64];
+    std::strftime(text, sizeof text, "%x %X", &local);
+    return text;
+}
+
+}  // namespace
+
+int32_t ParseLeaderboardScore(const std::string& displayText) {
+    const char* begin = displayText.data();
+    const char* end = begin + displayText.size();
+    if (begin != end && *begin == '+') ++begin;
+    int32_t value = 0;
+    auto [stop, error] = std::from_chars(begin, end, value);
+    if (error != std::errc() || stop != end || begin == end) return 0;
+    return value;
+}
+
 void AchivementManager::Awake() {
     if (!s_instance) s_instance = this;
+    if (s_instance.get() != this) return;
+    // A save with cloud upload hands its bytes to the game services.
+    engine::Ref<AchivementManager> self(this);
+    SaveLoad::SetCloudUpload([self](const std::vector<uint8_t>& bytes) {
+        if (auto* services = self.get()) services->SaveGameData(bytes);
+    });
 }
 
-void AchivementManager::Initialize(NextProcessType /*next*/) {
+void AchivementManager::OnDestroy() {
+    if (s_instance.get() == this) SaveLoad::SetCloudUpload({});
+}
+
+engine::GameServicesClient* AchivementManager::client() const {
+    return engine::Services::gameServices();
+}
+
+void AchivementManager::Initialize(NextProcessType next) {
+    if (next == NextProcessType::None && alreadyInitTry) return;
     isInitialized = true;
+    nextType = next;
+    Authenticate();
 }
 
-void AchivementManager::ReportProgressAchivement(AchivementType type, double progress) {
-    reports_.push_back(std::string(ToString(type)) + ":" + std::to_string(static_cast<int>(progress)));
+void AchivementManager::Authenticate() {
+    auto* services = client();
+    if (!services) {
+        OnAuthenticatedCallback(false, "this build has no game services");
+        return;
+    }
+    if (services->IsAuthenticated()) return;
+    engine::Ref<AchivementManager> self(this);
+    services->Authenticate([self](bool success, const std::string& error) {
+        if (auto* manager = self.get()) manager->OnAuthenticatedCallback(success, error);
+    });
+}
+
+bool AchivementManager::IsAuthenticated() const {
+    auto* services = client();
+    return services && services->IsAuthenticated();
+}
+
+void AchivementManager::Logout() {
+    if (IsAuthenticated()) client()->SignOut();
+}
+
+void AchivementManager::OnAuthenticatedCallback(bool result, const std::string& /*errorMessage*/) {
+    // The client's own error text is for its log, not for the player.
+    alreadyInitTry = true;
+    switch (nextType) {
+        case NextProcessType::None:
+            break;
+        case NextProcessType::LoadData:
+            if (result) {
+                LoadGameData();
+            } else {
+                HideLoading();
+                ShowAlert("", kUnableToDownload);
+            }
+            break;
+        case NextProcessType::SaveData:
+            if (result) {
+                SaveLoad::Save(true);
+            } else {
+                HideLoading();
+                ShowAlert("", kUnableToSave);
+            }
+            break;
+        case NextProcessType::ShowAchivementUI:
+        case NextProcessType::ShowLeaderboardUI:
+            if (result) {
+                if (nextType == NextProcessType::ShowAchivementUI) {
+                    ShowAchivementUI();
+                } else {
+                    ShowLeaderboardUI();
+                }
+            } else {
+                HideLoading();
+                ShowAlert(Locale(LocaleID::COMM_SORRY), Locale(LocaleID::COMM_ERROR));
+            }
+            break;
+    }
+}
+
+void AchivementManager::ReportProgressAchivement(AchivementType type, double dvalue) {
+    reports_.push_back(std::string(ToString(type)) + ":" + std::to_string(static_cast<int>(dvalue)));
+    if (!IsAuthenticated()) return;
+    client()->ReportProgress(AchivementData::GetAchivementID(type), dvalue, [](bool) {});
+}
+
+void AchivementManager::LoadScore(const std::string& leaderboardID, int32_t rowCount) {
+    m_leaderboardID = leaderboardID;
+    loadedLeaderboardInfo = false;
+    if (!IsAuthenticated()) return;
+    engine::Ref<AchivementManager> self(this);
+    client()->LoadTopScores(leaderboardID, rowCount,
+                            [self](bool valid, const std::vector<std::string>& displayTexts) {
+                                auto* manager = self.get();
+                                if (!manager || !valid) return;
+                                manager->loadedLeaderboardInfo = true;
+                                manager->m_leaderboardTopScore =
+                                    displayTexts.empty() ? 0 : ParseLeaderboardScore(displayTexts.front());
+                            });
+}
+
+void AchivementManager::ReportScore(double score, const std::string& leaderboardID) {
+    reports_.push_back("score:" + std::to_string(static_cast<int64_t>(score)));
+    auto* services = client();
+    if (!services) return;
+    services->ReportScore(static_cast<int64_t>(score), leaderboardID, [](bool) {});
+}
+
+void AchivementManager::ShowAchivementUI() {
+    if (!IsAuthenticated()) {
+        Initialize(NextProcessType::ShowAchivementUI);
+        return;
+    }
+    HideLoading();
+    client()->ShowAchievementsUI();
+}
+
+void AchivementManager::ShowLeaderboardUI() {
+    if (!IsAuthenticated()) {
+        Initialize(NextProcessType::ShowLeaderboardUI);
+        return;
+    }
+    HideLoading();
+    client()->ShowLeaderboardUI();
+}
+
+void AchivementManager::SaveGameData(const std::vector<uint8_t>& savedData) {
+    if (!IsAuthenticated()) return;
+    gameData = savedData;
+    nextType = NextProcessType::SaveData;
+    OpenSavedGame();
+}
+
+void AchivementManager::LoadGameData() {
+    if (!IsAuthenticated()) return;
+    nextType = NextProcessType::LoadData;
+    OpenSavedGame();
+}
+
+void AchivementManager::OpenSavedGame() {
+    engine::Ref<AchivementManager> self(this);
+    client()->OpenSavedGame(savedfileName,
+                            [self](bool success, engine::GameServicesClient::SavedGameHandle game) {
+                                if (auto* manager = self.get()) manager->OnSavedGameOpened(success, game);
+                            });
+}
+
+void AchivementManager::OnSavedGameOpened(bool success, engine::GameServicesClient::SavedGameHandle game) {
+    auto* services = client();
+    if (!success || !services) {
+        HideLoading();
+        if (nextType == NextProcessType::SaveData) ShowAlert("", kUnableToSave);
+        if (nextType == NextProcessType::LoadData) ShowAlert("", kUnableToDownload);
+        return;
+    }
+    engine::Ref<AchivementManager> self(this);
+    if (nextType == NextProcessType::SaveData) {
+        const std::time_t now = std::time(nullptr);
+        services->CommitSavedGame(game, MillisecondsSinceLocalMidnight(now),
+                                  "Saved game at " + LocalDateTimeText(now), gameData,
+                                  [self](bool committed) {
+                                      if (auto* manager = self.get()) manager->SavedGameOpened(committed);
+                                  });
+    } else if (nextType == NextProcessType::LoadData) {
+        services->ReadSavedGame(game, [self](bool read, const std::vector<uint8_t>& bytes) {
+            if (auto* manager = self.get()) manager->OnSavedGameDataRead(read, bytes);
+        });
+    } else {
+        HideLoading();
+    }
+}
+
+void AchivementManager::SavedGameOpened(bool success) {
+    HideLoading();
+    ShowAlert("", success ? "Success!" : kUnableToSave);
+}
+
+void AchivementManager::OnSavedGameDataRead(bool success, const std::vector<uint8_t>& bytes) {
+    HideLoading();
+    // A copy that does not decrypt is refused before the local file is touched, so it counts as a failure
+    // rather than announcing a restart into unchanged data.
+    if (!success || bytes.empty() || !SaveLoad::SyncFromCloudData(bytes)) {
+        ShowAlert("", kUnableToDownload);
+        return;
+    }
+    engine::Ref<AchivementManager> self(this);
+    ShowAlert("", "Success!\nGame will restart.", [self](int) {
+        if (auto* manager = self.get()) manager->SceneRefreshCallback();
+    });
+}
+
+void AchivementManager::SceneRefreshCallback() {
+    auto* ui = UIController::instance();
+    if (ui) {
+        std::string scene = world().scenes().activeSceneName();
+        ui->SetFadeInOut(
+            UIController::FadeType::FadeIn,
+            [scene]() {
+                auto* loader = SceneLoadManager::instance();
+                if (!loader) return;
+                loader->LoadScene(scene, []() {
+                    if (auto* screens = UIController::instance())
+                        screens->SetFadeInOut(UIController::FadeType::FadeOut, {}, false);
+                });
+            },
+            false);
+    }
+    if (auto* menu = world().FindObjectOfType<UI_Main>(true)) menu->Initialize();
+}
+
+void AchivementManager::DeleteGameData(const std::string& filename) {
+    if (!IsAuthenticated()) return;
+    engine::Ref<AchivementManager> self(this);
+    client()->OpenSavedGame(filename, [self](bool success, engine::GameServicesClient::SavedGameHandle game) {
+        if (!success || !self.get()) return;
+        if (auto* services = self->client()) services->DeleteSavedGame(game);
+    });
 }
 
 std::vector<std::string> AchivementManager::TakeReports() {

@@ -1,14 +1,19 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "game/EnumExpression.h"
 #include "platform/Instance.h"
+#include "platform/services/GameServicesClient.h"
 
 namespace pimoly {
 
-// Game services: sign-in, achievements, the leaderboard and the cloud copy of the save file.
+// Game services: sign-in, achievements, the leaderboard and the cloud copy of the save file. Operations
+// that need a signed-in player start a sign-in that remembers what to do next; a button-started chain
+// always ends with the loading indicator hidden and one dialog. Where the build has no game services,
+// every sign-in fails, so those chains end in their failure dialogs.
 class AchivementManager : public engine::Component {
   public:
     using NextProcessType = AchivementManagerEnums::NextProcessType;
@@ -16,17 +21,51 @@ class AchivementManager : public engine::Component {
 
     static AchivementManager* instance() { return engine::RegisteredOrNamed(s_instance, "ManagerModules"); }
     void Awake() override;
+    void OnDestroy() override;
 
     void Initialize(NextProcessType next);
-    void ReportProgressAchivement(AchivementType type, double progress);
-    // Reports since the last call, as "name:progress" (for the automation interface).
+    bool IsAuthenticated() const;
+    void Logout();
+    void OnAuthenticatedCallback(bool result, const std::string& errorMessage);
+
+    void ReportProgressAchivement(AchivementType type, double dvalue);
+    void LoadScore(const std::string& leaderboardID, int32_t rowCount);
+    int32_t LeaderBoardTopScore() const { return m_leaderboardTopScore; }
+    void ReportScore(double score, const std::string& leaderboardID);
+    void ShowAchivementUI();
+    void ShowLeaderboardUI();
+
+    void SaveGameData(const std::vector<uint8_t>& savedData);
+    void LoadGameData();
+    void DeleteGameData(const std::string& filename);
+
+    // Achievement reports made since the last call, as "name:progress", whether or not they reached the
+    // service (for the automation interface).
     std::vector<std::string> TakeReports();
 
+    NextProcessType nextType = NextProcessType::None;
+    std::string savedfileName = "pimoly_playInfo";
+    std::vector<uint8_t> gameData;
+    bool alreadyInitTry = false;
+    std::string m_leaderboardID;
+    bool loadedLeaderboardInfo = false;
     bool isInitialized = false;
 
   private:
+    engine::GameServicesClient* client() const;
+    void Authenticate();
+    void OpenSavedGame();
+    void OnSavedGameOpened(bool success, engine::GameServicesClient::SavedGameHandle game);
+    void OnSavedGameDataRead(bool success, const std::vector<uint8_t>& bytes);
+    void SavedGameOpened(bool success);
+    void SceneRefreshCallback();
+
+    int32_t m_leaderboardTopScore = 0;
     std::vector<std::string> reports_;
     static inline engine::Ref<AchivementManager> s_instance;
 };
+
+// The top score as a leaderboard displays it: plain digits with an optional sign; anything else is 0.
+int32_t ParseLeaderboardScore(const std::string& displayText);
 
 }  // namespace pimoly

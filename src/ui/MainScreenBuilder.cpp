@@ -9,11 +9,13 @@
 #include "game/GameData.h"
 #include "platform/Resources.h"
 #include "platform/World.h"
+#include "platform/animation/TimelineAnimation.h"
 #include "platform/render/SpriteAtlas.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiControls.h"
 #include "platform/ui/UiGraphics.h"
+#include "platform/ui/UiTimelinePose.h"
 #include "ui/ScreenLayout.h"
 #include "ui/UI_Main.h"
 
@@ -34,13 +36,14 @@ const Color kNavy = Color::FromRgba8(46, 90, 136);
 struct Builder : ScreenLayout {
     // A switch: a rounded back tinted by state with a knob that the screen moves to either edge.
     engine::Toggle* SwitchAt(const char* group, const char* name, GameObject* parent, Vector2 pos,
-                             const char* icon, const char* caption) const {
+                             const char* icon, LocaleID captionId, const char* caption) const {
         auto* row = Element(group, parent, AnchorPresets::MiddleCenter, pos, {440.0f, 80.0f});
         ImageAt("img_icon", &row->gameObject(), AnchorPresets::MiddleLeft, {40.0f, 0.0f}, {56.0f, 56.0f},
                 icon);
         auto* text = Label("txt_name", &row->gameObject(), AnchorPresets::MiddleLeft, {170.0f, 0.0f},
                            {180.0f, 56.0f}, caption, 32.0f, kNavy);
         text->alignment = engine::TextAlign::kLeft;
+        text->gameObject().AddComponent<LocaleText>()->id = captionId;
         auto* toggleRect =
             Element(name, &row->gameObject(), AnchorPresets::MiddleRight, {-70.0f, 0.0f}, {120.0f, 56.0f});
         auto* back = ImageAt("img_back", &toggleRect->gameObject(), AnchorPresets::StretchAll, {0.0f, 0.0f},
@@ -52,6 +55,14 @@ struct Builder : ScreenLayout {
         return toggle;
     }
 };
+
+// The named clips of a resource on the object, drawn by a pose that follows them.
+engine::TimelineAnimation* Animated(GameObject& object, const char* clips) {
+    auto* animation = object.AddComponent<engine::TimelineAnimation>();
+    if (auto loaded = engine::LoadTimelineClips(clips)) animation->AddClips(std::move(*loaded));
+    object.AddComponent<engine::TimelinePose>();
+    return animation;
+}
 
 template <class... Args>
 std::function<void(Args...)> Call(UI_Main* screen, void (UI_Main::*handler)(Args...)) {
@@ -109,10 +120,11 @@ void BuildMainScreen(World& world, GameObject& screenRoot) {
     screen->obj_canvas_rect = start->gameObject().GetComponent<engine::RectTransform>();
 
     // The title and the prompt stay above the ground, clear of the runner.
-    b.Label("img_title", root, AnchorPresets::TopCenter, {0.0f, -150.0f}, {600.0f, 110.0f}, "PIMOLY", 96.0f,
-            Color::FromRgba8(255, 201, 74));
-    auto* prompt = b.Label("obj_start", root, AnchorPresets::MiddleCenter, {0.0f, 10.0f}, {600.0f, 60.0f},
-                           "Tap to start", 44.0f);
+    auto* title = b.Label("sp_title", root, AnchorPresets::TopCenter, {0.0f, -150.0f}, {600.0f, 110.0f},
+                          "PIMOLY", 96.0f, Color::FromRgba8(255, 201, 74));
+    screen->sp_title = Animated(title->gameObject(), "animation/ui/title");
+    auto* prompt = b.LocaleLabel("obj_start", root, {0.0f, 10.0f}, {600.0f, 60.0f}, LocaleID::COMM_TAPTOSTART,
+                                 "Tap to start", 44.0f);
     screen->obj_start = &prompt->gameObject();
 
     // Coins at the top right, settings at the top left.
@@ -195,6 +207,16 @@ void BuildMainScreen(World& world, GameObject& screenRoot) {
     screen->obj_mirnWating = &waiting->gameObject();
     screen->txt_mirnTime = b.Label("txt_mirnTime", &waiting->gameObject(), AnchorPresets::StretchAll,
                                    {0.0f, 0.0f}, {0.0f, 0.0f}, "00:00:00", 28.0f);
+    // Mirn perches on the button, left of its badge and outside its contents: she stays to fade out when they
+    // hide as a run starts. Her feet are the pivot, so she squashes on landing. Frame 1 is her sleeping face.
+    const auto mirnArt = engine::Resources::LoadAtlas("atlas/tamo_mirn");
+    auto* mirn = b.ImageAt("sp_mirn", &bonus->gameObject(), AnchorPresets::TopCenter, {-40.0f, -22.0f},
+                           {96.0f, 96.0f}, "");
+    mirn->gameObject().GetComponent<engine::RectTransform>()->pivot = {0.5f, 0.0f};
+    mirn->sprite = mirnArt ? mirnArt->Get("walk_0") : nullptr;
+    screen->sp_mirn = Animated(mirn->gameObject(), "animation/ui/mirn");
+    mirn->gameObject().GetComponent<engine::TimelinePose>()->frames = {
+        mirn->sprite, mirnArt ? mirnArt->Get("jumpready") : nullptr};
 
     // The popups share a dark backdrop that also keeps touches from the start button.
     auto* popup =
@@ -207,7 +229,10 @@ void BuildMainScreen(World& world, GameObject& screenRoot) {
     GameObject* settingObject = &setting->gameObject();
     screen->obj_popup_setting = settingObject;
     b.Label("txt_title", settingObject, AnchorPresets::TopCenter, {0.0f, -44.0f}, {400.0f, 60.0f}, "SETTINGS",
-            38.0f);
+            38.0f)
+        ->gameObject()
+        .AddComponent<LocaleText>()
+        ->id = LocaleID::COMM_SETTINGS;
     engine::Ref<UI_Main> ref(screen);
     b.ButtonAt("btn_close", settingObject, AnchorPresets::TopRight, {-18.0f, -18.0f}, {80.0f, 80.0f},
                "main_btn_close", [ref] {
@@ -219,11 +244,11 @@ void BuildMainScreen(World& world, GameObject& screenRoot) {
     auto* settingContents =
         b.Element("grp_contents", settingObject, AnchorPresets::StretchAll, {0.0f, 0.0f}, {0.0f, 0.0f});
     auto* bgm = b.SwitchAt("grp_bgm", "tog_bgm", &settingContents->gameObject(), {0.0f, 80.0f},
-                           "main_icon_music", "BGM");
+                           "main_icon_music", LocaleID::COMM_BGM, "BGM");
     bgm->onValueChanged.AddListener(Call(screen, &UI_Main::OnToggle_BGM));
     screen->setting_bgm = bgm;
     auto* effect = b.SwitchAt("grp_effect", "tog_effect", &settingContents->gameObject(), {0.0f, -10.0f},
-                              "main_icon_sound", "SOUND");
+                              "main_icon_sound", LocaleID::COMM_SOUND, "SOUND");
     effect->onValueChanged.AddListener(Call(screen, &UI_Main::OnToggel_Effect));
     screen->setting_effect = effect;
     auto* buttons =

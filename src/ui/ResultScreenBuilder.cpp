@@ -13,6 +13,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiControls.h"
 #include "platform/ui/UiGraphics.h"
+#include "platform/ui/UiTimelinePose.h"
 #include "resources/LocaleManager.h"
 #include "ui/ScreenLayout.h"
 #include "ui/UI_Result.h"
@@ -31,7 +32,7 @@ const Color kWhite = Color::White();
 const Color kGold = Color::FromRgba8(255, 201, 60);
 
 struct Builder : ScreenLayout {
-    // A title that plays its named clip when the clips exist, a plain label otherwise.
+    // A title that plays its named clip, drawn by a pose that follows the clip.
     engine::TimelineAnimation* Title(const char* name, GameObject* parent, const char* text,
                                      Color color) const {
         auto* rt = Element(name, parent, AnchorPresets::TopCenter, {0.0f, -70.0f}, {620.0f, 90.0f});
@@ -39,8 +40,9 @@ struct Builder : ScreenLayout {
                             {620.0f, 90.0f}, text, 72.0f, color);
         (void)label;
         auto* animation = rt->gameObject().AddComponent<engine::TimelineAnimation>();
-        if (auto clips = engine::LoadTimelineClips("animation/ui/result"))
+        if (auto clips = engine::LoadTimelineClips("animation/ui/result_title"))
             animation->AddClips(std::move(*clips));
+        rt->gameObject().AddComponent<engine::TimelinePose>();
         return animation;
     }
 };
@@ -109,6 +111,7 @@ void BuildResultScreen(World& world, GameObject& screenRoot) {
     auto* rankCaption = b.Label("txt_rank", &rank->gameObject(), AnchorPresets::MiddleLeft, {130.0f, 0.0f},
                                 {240.0f, 40.0f}, "TOP", 28.0f);
     rankCaption->alignment = engine::TextAlign::kRight;
+    rankCaption->gameObject().AddComponent<LocaleText>()->id = LocaleID::COMM_TOP;
     screen->txt_rank = rankCaption;
     auto* rankScore = b.Label("txt_rankscore", &rank->gameObject(), AnchorPresets::MiddleRight,
                               {-95.0f, 0.0f}, {170.0f, 40.0f}, "0.0%", 32.0f);

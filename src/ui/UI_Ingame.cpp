@@ -86,21 +86,6 @@ void FormatDistanceInto(int64_t hundredths, char* buf, size_t size) {
     std::snprintf(buf + at, size - at, ".%02u M", cents);
 }
 
-// The advertising manager's video, where this build has one; false when it cannot be shown at all.
-template <class Ads, class Success, class Failure>
-bool ShowRewardedVideo(Ads* ads, Success& onSuccess, Failure& onFailure) {
-    if constexpr (requires { ads->ShowRewardBasedVideo(onSuccess, onFailure); }) {
-        if (!ads) return false;
-        ads->ShowRewardBasedVideo(onSuccess, onFailure);
-        return true;
-    } else {
-        (void)ads;
-        (void)onSuccess;
-        (void)onFailure;
-        return false;
-    }
-}
-
 int64_t Truncated(double score) {
     return static_cast<int64_t>(std::trunc(score));
 }
@@ -203,6 +188,16 @@ void UI_Ingame::OnApplicationPause(bool paused) {
 
 void UI_Ingame::ShowDigit(IngameSpriteType type) {
     if (auto* image = img_continueTime.get()) image->sprite = PoolSprite(type);
+}
+
+int UI_Ingame::ShownCountdownDigit() const {
+    auto* popup = obj_Popup_continue.get();
+    auto* image = img_continueTime.get();
+    if (!popup || !popup->activeInHierarchy() || !image || !image->sprite) return 0;
+    if (image->sprite == PoolSprite(Sprite::NUM_3)) return 3;
+    if (image->sprite == PoolSprite(Sprite::NUM_2)) return 2;
+    if (image->sprite == PoolSprite(Sprite::NUM_1)) return 1;
+    return 0;
 }
 
 void UI_Ingame::ChageBestScore() {
@@ -537,8 +532,11 @@ void UI_Ingame::OnClick_BTN_ShowAD() {
     auto onFailure = [self] {
         if (auto* s = self.get()) s->isShowingAd = false;
     };
-    // Without an advertising service the video fails at once and the offer goes on.
-    if (!ShowRewardedVideo(AdMobManager::instance(), onSuccess, onFailure)) onFailure();
+    if (auto* ads = AdMobManager::instance()) {
+        ads->ShowRewardBasedVideo(onSuccess, onFailure);
+    } else {
+        onFailure();
+    }
 }
 
 void UI_Ingame::OnClick_BTN_ContinueClose() {

@@ -70,6 +70,8 @@ class UI_Ingame : public engine::Component {
     void OnClick_BTN_UseCoin();
     void OnClick_BTN_ShowAD();
     void OnClick_BTN_ContinueClose();
+    // The digit the continue countdown shows (3, 2 or 1); 0 while the continue popup is hidden.
+    int ShownCountdownDigit() const;
 
     void PausePopupClosedCallback();
     void Resume();

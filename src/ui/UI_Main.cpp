@@ -6,6 +6,7 @@
 
 #include "game/GameController.h"
 #include "game/GameData.h"
+#include "game/Serialization.h"
 #include "persistence/SaveLoad.h"
 #include "platform/Device.h"
 #include "platform/Services.h"
@@ -14,8 +15,13 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiControls.h"
 #include "platform/ui/UiGraphics.h"
+#include "resources/LocaleManager.h"
 #include "resources/SoundManager.h"
+#include "services/AchivementData.h"
+#include "services/AchivementManager.h"
+#include "services/AdMobManager.h"
 #include "services/FirebaseManager.h"
+#include "services/NetworkManager.h"
 #include "ui/PopupCurve.h"
 #include "ui/UIController.h"
 
@@ -70,6 +76,9 @@ const engine::MessageTable& UI_Main::Messages() const {
     static const engine::MessageTable table = engine::MessageTable::For<UI_Main>({
         {"OnClick_BTN_Start", &UI_Main::OnClick_BTN_Start},
         {"CheckPlayerPositionByShieldButton", &UI_Main::CheckPlayerPositionByShieldButton},
+        {"SetCoinInfo", &UI_Main::SetCoinInfo},
+        {"SetShopButton", &UI_Main::SetShopButton},
+        {"SetShieldButton", &UI_Main::SetShieldButton},
     });
     return table;
 }
@@ -240,7 +249,7 @@ void UI_Main::SetActivePopup(MainPopupType type, bool isActive) {
         SetPopupSetting(isActive);
         if (isActive) SetActive(obj_popup_list.get(), false);
     } else if (type == MainPopupType::Popup_Gamelist) {
-        SetActive(obj_popup_list.get(), isActive);
+        SetPopupGamelist(isActive);
         if (isActive) SetPopupSetting(false);
     }
     obj_popup->SetActive(isActive);
@@ -324,14 +333,97 @@ void UI_Main::OnClick_BTN_SettingPopupClose() {
 
 void UI_Main::OnClick_BTN_GameCenter() {
     Analytics(Firebase::SceneViewType::SETTING, Firebase::EventType::settings_bt_gamecenter);
-    // The platform's achievements view is not available on this build, so nothing more opens.
+    if (auto* services = AchivementManager::instance()) services->ShowAchivementUI();
+}
+
+void UI_Main::OnClick_BTN_Leaderboard() {
+    Analytics(Firebase::SceneViewType::SETTING, Firebase::EventType::settings_bt_leaderboard);
+    if (auto* services = AchivementManager::instance()) services->ShowLeaderboardUI();
+}
+
+void UI_Main::OnClick_BTN_SettingSave() {
+    if (auto* ui = UIController::instance()) ui->SetActiveLoading(true);
+    auto* services = AchivementManager::instance();
+    if (services && services->IsAuthenticated()) {
+        SaveLoad::Save(true);
+    } else if (services) {
+        services->Initialize(AchivementManager::NextProcessType::SaveData);
+    } else if (auto* ui = UIController::instance()) {
+        ui->SetActiveLoading(false);
+    }
+}
+
+void UI_Main::OnClick_BTN_SettingDown() {
+    auto* device = engine::Services::device();
+    if (!device) return;
+    engine::Ref<UI_Main> self(this);
+    device->ShowDialog({"", "Are you sure you want to data download?", {"OK", "CANCEL"}, [self](int button) {
+                            if (auto* menu = self.get(); menu && button == 0) menu->DownLoadData();
+                        }});
+}
+
+void UI_Main::DownLoadData() {
+    auto* services = AchivementManager::instance();
+    if (!services) return;
+    if (services->IsAuthenticated()) {
+        services->LoadGameData();
+    } else {
+        services->Initialize(AchivementManager::NextProcessType::LoadData);
+    }
 }
 
 void UI_Main::OnClick_BTN_Gamelist() {
     PlayButtonSound();
+    if (auto* ui = UIController::instance()) ui->SetActiveLoading(true);
+    engine::Ref<UI_Main> self(this);
+    if (auto* network = NetworkManager::instance()) {
+        network->SendToPacket(
+            NetworkManager::RequestMethodType::GET, "ourgames.json", std::nullopt,
+            [self](const std::string& json) {
+                if (auto* menu = self.get()) menu->SetGamelistString(json);
+            },
+            nullptr);
+    } else if (auto* ui = UIController::instance()) {
+        ui->SetActiveLoading(false);
+    }
     Analytics(Firebase::SceneViewType::HOME, Firebase::EventType::home_bt_ourgames);
-    // The list comes from the content service, which this build does not have: the request fails at once,
-    // so the loading indicator is not left showing and the popup stays closed.
+}
+
+void UI_Main::OnClick_BTN_GamelistPopupClose() {
+    auto* list = obj_popup_list.get();
+    auto* curve = list ? list->GetComponent<PopupCurve>() : nullptr;
+    if (!curve) {
+        SetActivePopup(MainPopupType::Popup_Gamelist, false);
+        return;
+    }
+    engine::Ref<UI_Main> self(this);
+    curve->InActivePopup([self](engine::GameObject*) {
+        if (auto* menu = self.get()) menu->SetActivePopup(MainPopupType::Popup_Gamelist, false);
+    });
+}
+
+void UI_Main::SetGamelistString(const std::string& json) {
+    gamelist = json;
+    LoadOurgamesData(json);
+    SetActivePopup(MainPopupType::Popup_Gamelist, true);
+}
+
+void UI_Main::LoadOurgamesData(const std::string& json) {
+    // A document that is not the list leaves an empty list rather than a stale one.
+    auto parsed = Serialization<OurgamesInfo>::FromJson(json);
+    ourGamesInfo = parsed ? parsed->ToList() : std::vector<OurgamesInfo>{};
+}
+
+void UI_Main::SetPopupGamelist(bool isActive) {
+    if (isActive) {
+        if (auto* title = txt_moregames.get())
+            if (auto* locale = LocaleManager::instance())
+                title->SetText(locale->GetLocale(LocaleID::COMM_MOREGAMES));
+        if (auto* coins = txt_listCoin.get())
+            if (auto* gc = GameController::instance()) coins->SetText(std::to_string(gc->GetMyCoin()));
+    }
+    // The list's rows belong to the cross-promotion list view; the popup shows its title and the purse.
+    SetActive(obj_popup_list.get(), isActive);
 }
 
 void UI_Main::OnClick_BTN_Shop() {
@@ -346,11 +438,24 @@ void UI_Main::OnClick_BTN_DailyBonus() {
         sound->StopSound();
         sound->PlaySound(SoundPlayer::Sound::OPEN_BONUS);
     }
+    DelayDailyBonus();
+}
+
+void UI_Main::DelayDailyBonus() {
     auto* gc = GameController::instance();
     if (!gc) return;
-    // The first bonus of a day is free; later ones need a rewarded video, which is not available yet, so
-    // the button stays as it was.
-    if (gc->BonusFirstPlay) gc->GoDailyBonus();
+    // The first bonus of a day is free; later ones are paid by a rewarded video.
+    if (gc->BonusFirstPlay) {
+        gc->GoDailyBonus();
+        return;
+    }
+    engine::Ref<UI_Main> self(this);
+    if (auto* ads = AdMobManager::instance())
+        ads->ShowRewardBasedVideo(
+            [self] {
+                if (auto* menu = self.get()) menu->CompleteRewardVideo();
+            },
+            nullptr);
 }
 
 void UI_Main::OkCallbackForDeviceBackButton() {
@@ -361,6 +466,11 @@ void UI_Main::OkCallbackForDeviceBackButton() {
 void UI_Main::CancelCallbackForDeviceBackButton() {
     isExit = false;
     alertShow = false;
+}
+
+bool UI_Main::ShopShown() const {
+    auto* ui = UIController::instance();
+    return ui && ui->obj_shop && ui->obj_shop->activeInHierarchy();
 }
 
 void UI_Main::OnBackKey() {
@@ -396,7 +506,7 @@ void UI_Main::OnBackKey() {
 void UI_Main::Update() {
     if (checkTime) SetDailyBonusTime();
     SetCoinInfo();
-    if (world().input().GetKey(engine::Key::Escape)) OnBackKey();
+    if (world().input().GetKey(engine::Key::Escape) && !ShopShown()) OnBackKey();
     if (recieveComplete) {
         if (auto* gc = GameController::instance()) gc->GoDailyBonus();
         recieveComplete = false;
@@ -427,6 +537,8 @@ void UI_Main::OnClick_BTN_Start() {
     auto* gc = GameController::instance();
     if (!gc || !gc->inputEable || !start_enable) return;
     start_enable = false;
+    if (auto* services = AchivementManager::instance())
+        services->LoadScore(AchivementData::GetLeaderboardID(), 1);
     if (auto* sound = SoundManager::instance()) sound->StopSound();
     if (auto* mirn = sp_mirn.get()) mirn->timeScale = 1.5f;
     SetActive(grp_mirncontents.get(), false);

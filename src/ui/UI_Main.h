@@ -3,10 +3,12 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/DateTime.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
+#include "services/OurgamesInfo.h"
 
 namespace engine {
 class Button;
@@ -72,7 +74,16 @@ class UI_Main : public engine::Component {
     void OnClick_BTN_Setting();
     void OnClick_BTN_SettingPopupClose();
     void OnClick_BTN_GameCenter();
+    void OnClick_BTN_Leaderboard();
+    void OnClick_BTN_SettingSave();
+    void OnClick_BTN_SettingDown();
+    void DownLoadData();
     void OnClick_BTN_Gamelist();
+    void OnClick_BTN_GamelistPopupClose();
+    // The sibling-games answer: kept, parsed and shown in the game-list popup.
+    void SetGamelistString(const std::string& json);
+    void LoadOurgamesData(const std::string& json);
+    const std::vector<OurgamesInfo>& GetGamesInfo() const { return ourGamesInfo; }
     void OnToggle_BGM(bool on);
     void OnToggel_Effect(bool on);
     void OkCallbackForDeviceBackButton();
@@ -111,6 +122,10 @@ class UI_Main : public engine::Component {
     bool activeDaily = false;
     bool start_enable = true;
     bool recieveComplete = false;
+    std::string gamelist;
+    std::vector<OurgamesInfo> ourGamesInfo;
+    engine::Ref<engine::Text> txt_moregames;
+    engine::Ref<engine::Text> txt_listCoin;
     std::array<engine::Color, 2> toggleBtnColor{
         engine::Color{0.0f, 189.0f / 255.0f, 72.0f / 255.0f, 1.0f},
         engine::Color{210.0f / 255.0f, 210.0f / 255.0f, 210.0f / 255.0f, 1.0f}};
@@ -121,10 +136,14 @@ class UI_Main : public engine::Component {
     engine::Sequence EquiedShield();
     engine::Sequence WaitShieldBack();
     void SetPopupSetting(bool isActive);
+    void SetPopupGamelist(bool isActive);
+    void DelayDailyBonus();
     void SetSoundTogglBGMStatus(bool on);
     void SetSoundTogglEffectStatus(bool on);
     void DressToggle(engine::Toggle* toggle, bool on);
     void OnBackKey();
+    // The shop over the menu takes the back key for itself.
+    bool ShopShown() const;
     void PlayMirn(const char* clip);
 };
 

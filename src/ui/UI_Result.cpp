@@ -1,5 +1,7 @@
 #include "ui/UI_Result.h"
 
+#include "platform/Messages.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -17,7 +19,9 @@
 #include "platform/ui/UiGraphics.h"
 #include "resources/SoundManager.h"
 #include "runner/PlayerController.h"
+#include "services/AchivementData.h"
 #include "services/AchivementManager.h"
+#include "services/AdMobManager.h"
 #include "services/FirebaseManager.h"
 #include "ui/UIController.h"
 #include "ui/UI_Ingame.h"
@@ -49,9 +53,22 @@ bool IsNewRecord() {
     return gc && gc->isNewRecord;
 }
 
-// The game-services manager keeps no leaderboard entries yet, so there is never a top score to compare.
+// The leaderboard's top as last loaded when the run started; nothing while no valid answer came.
 std::optional<double> LeaderboardTop() {
-    return std::nullopt;
+    auto* services = AchivementManager::instance();
+    if (!services || !services->loadedLeaderboardInfo) return std::nullopt;
+    return static_cast<double>(services->LeaderBoardTopScore());
+}
+
+// A new best goes to the leaderboard only from a run played at the speeds the game itself set.
+void ReportBestScore() {
+    auto* services = AchivementManager::instance();
+    auto* gc = GameController::instance();
+    auto* run = IngameManager::instance();
+    if (!services || !gc || !run) return;
+    const double score = run->GetCurrentScore();
+    if (!gc->playIntegrity.Passes(score, run->ScoreRate())) return;
+    services->ReportScore(score, AchivementData::GetLeaderboardID());
 }
 
 void Report(Achivement type) {
@@ -73,6 +90,16 @@ ResultStanding ComputeStanding(double score, double topScore) {
     return standing;
 }
 
+const engine::MessageTable& UI_Result::Messages() const {
+    // Sent by name: the screen controller when the shop closes, the reward animation at its coin frame.
+    static const engine::MessageTable table = engine::MessageTable::For<UI_Result>({
+        {"SetCoinInfo", &UI_Result::SetCoinInfo},
+        {"SetShopButton", &UI_Result::SetShopButton},
+        {"OnRewardCoinEffect", &UI_Result::OnRewardCoinEffect},
+    });
+    return table;
+}
+
 void UI_Result::Start() {
     // A screen built as started has already been set up by its first showing.
     if (isStarted) return;
@@ -87,7 +114,10 @@ void UI_Result::OnEnable() {
 
 void UI_Result::Update() {
     if (recieveComplete) GetRewardCoin();
-    if (world().input().GetKey(engine::Key::Escape)) GoHome();
+    // The shop over the result takes the back key for itself.
+    auto* ui = UIController::instance();
+    const bool shopShown = ui && ui->obj_shop && ui->obj_shop->activeInHierarchy();
+    if (world().input().GetKey(engine::Key::Escape) && !shopShown) GoHome();
 }
 
 void UI_Result::Initialize() {
@@ -132,6 +162,7 @@ void UI_Result::SetScore() {
                 sounds->PlaySound(Sound::RESULT_BESTSCORE);
             }
         }
+        ReportBestScore();
     } else {
         SetShown(obj_bestmirn.get(), false);
         if (auto* art = obj_gameovermirn.get()) {
@@ -313,8 +344,13 @@ void UI_Result::OnClick_BTN_Wirra() {
 
 void UI_Result::OnClick_BTN_Movie() {
     if (auto* sounds = SoundManager::instance()) sounds->PlayBTNSound();
-    // The advertising manager cannot show a rewarded video yet: that is a video that never pays, which
-    // leaves the offer live.
+    engine::Ref<UI_Result> self(this);
+    if (auto* ads = AdMobManager::instance())
+        ads->ShowRewardBasedVideo(
+            [self] {
+                if (auto* screen = self.get()) screen->CompleteRewardVideo();
+            },
+            nullptr);
 }
 
 }  // namespace pimoly

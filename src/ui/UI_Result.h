@@ -52,6 +52,7 @@ class UI_Result : public engine::Component {
         MAX = 11,
     };
 
+    const engine::MessageTable& Messages() const override;
     void Start() override;
     void OnEnable() override;
     void Update() override;

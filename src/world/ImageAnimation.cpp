@@ -1,14 +1,20 @@
 #include "world/ImageAnimation.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/render/SpriteAtlas.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/ui/UiGraphics.h"
 #include "resources/AtlasManager.h"
 
 namespace pimoly {
 
 void ImageAnimation::Start() {
+    LoadFrames();
+}
+
+void ImageAnimation::LoadFrames() {
     sprites.assign(static_cast<size_t>(std::max(frameMax, 0)), nullptr);
     const std::string marker = "{0}";
     for (int32_t i = 0; i < frameMax; ++i) {
@@ -17,6 +23,9 @@ void ImageAnimation::Start() {
             name.replace(at, marker.size(), std::to_string(i + 1));
         if (m_atlas) sprites[static_cast<size_t>(i)] = m_atlas->Get(name);
     }
+    // A UI image without a sprite would draw a plain panel; until the book turns it shows the first page.
+    if (auto* picture = uiImage.get(); picture && !picture->sprite && !sprites.empty())
+        picture->sprite = sprites.front();
 }
 
 void ImageAnimation::OnEnable() {
@@ -30,7 +39,10 @@ void ImageAnimation::Update() {
     frame += 1;
     if (frame < spritePerFrame || !m_atlas) return;
     const auto shown = static_cast<size_t>(index - 1);
-    if (auto* renderer = image.get(); renderer && shown < sprites.size()) renderer->sprite = sprites[shown];
+    if (shown < sprites.size()) {
+        if (auto* renderer = image.get()) renderer->sprite = sprites[shown];
+        if (auto* picture = uiImage.get()) picture->sprite = sprites[shown];
+    }
     frame = 0;
     index += 1;
     if (index > frameMax) {
@@ -40,7 +52,13 @@ void ImageAnimation::Update() {
 }
 
 void ImageAnimation::SetAtlas(const std::string& name) {
-    if (auto* atlases = AtlasManager::instance()) m_atlas = atlases->GetAtlas(name, false);
+    auto* atlases = AtlasManager::instance();
+    if (!atlases) return;
+    auto atlas = atlases->GetAtlas(name, false);
+    const bool changed = atlas != m_atlas;
+    m_atlas = std::move(atlas);
+    // A stopped book shows its pages too, so the frames load now rather than waiting for a first frame.
+    if (changed) LoadFrames();
 }
 
 }  // namespace pimoly

@@ -7,6 +7,7 @@
 #include "platform/Object.h"
 
 namespace engine {
+class Image;
 class Sprite;
 class SpriteAtlas;
 class SpriteRenderer;
@@ -15,13 +16,16 @@ class SpriteRenderer;
 namespace pimoly {
 
 // A flip-book: shows the frames named by spriteName ("{0}" is the frame number, 1 to frameMax) one
-// after another, spritePerFrame game frames each, looping or once.
+// after another, spritePerFrame game frames each, looping or once, on a sprite renderer in the world or
+// on a UI image (both when both are set).
 class ImageAnimation : public engine::Component {
   public:
     void Start() override;
     void OnEnable() override;
     void Update() override;
 
+    // A new atlas reloads the frames from it, so a shop that releases its atlas on closing and asks for
+    // it again on opening does not keep showing the released one.
     void SetAtlas(const std::string& name);
 
     std::vector<std::shared_ptr<const engine::Sprite>> sprites;
@@ -32,9 +36,13 @@ class ImageAnimation : public engine::Component {
     bool destroyOnEnd = false;
     int32_t index = 1;
     engine::Ref<engine::SpriteRenderer> image;
+    engine::Ref<engine::Image> uiImage;
     int32_t frame = 0;
     bool isActive = false;
     std::shared_ptr<engine::SpriteAtlas> m_atlas;
+
+  private:
+    void LoadFrames();
 };
 
 }  // namespace pimoly

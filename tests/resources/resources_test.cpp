@@ -38,7 +38,7 @@ std::string Svg(int width, int height) {
            std::to_string(height) + "\"><rect width=\"100%\" height=\"100%\" fill=\"#f00\"/></svg>";
 }
 
-// Sixteen texts "<prefix>0" .. "<prefix>15", or fewer.
+// One text per id, "<prefix>0" onwards, or fewer.
 nlohmann::json Texts(const std::string& prefix, int count = kLocaleCount) {
     auto texts = nlohmann::json::array();
     for (int i = 0; i < count; ++i) texts.push_back(prefix + std::to_string(i));
@@ -591,7 +591,7 @@ class PackagedResourcesTest : public testing::Test {
     std::string previousRoot_;
 };
 
-TEST_F(PackagedResourcesTest, EveryLanguageHasAllSixteenTexts) {
+TEST_F(PackagedResourcesTest, EveryLanguageHasEveryText) {
     for (const auto language : kLanguages) {
         SCOPED_TRACE(ToString(language));
         locale->LoadData(language);

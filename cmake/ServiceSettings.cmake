@@ -1,0 +1,32 @@
+# Console identifiers and addresses of the platform services. They are settings of the build, never
+# literals in the code, and each reaches only the source file that uses it.
+set(PIMOLY_ACHIEVEMENT_IDS
+  "CgkIpmly0001EAIQAQ;CgkIpmly0001EAIQAg;CgkIpmly0001EAIQAw;CgkIpmly0001EAIQBA;CgkIpmly0001EAIQBQ;CgkIpmly0001EAIQBg;CgkIpmly0001EAIQBw;CgkIpmly0001EAIQCA;CgkIpmly0001EAIQCQ"
+  CACHE STRING "Game-services identifiers of the nine achievements, in the order of the achievement types")
+set(PIMOLY_LEADERBOARD_ID "CgkIpmly0001EAIQCg" CACHE STRING "Game-services identifier of the leaderboard")
+set(PIMOLY_CONTENT_SERVER_URL "https://localhost:8443/cdn/html5-common"
+  CACHE STRING "Base address of the content server (cross-promotion list and banners)")
+set(PIMOLY_AD_APP_ID "ca-app-pub-0000000000000000~0000000000" CACHE STRING "Advertising application identifier")
+set(PIMOLY_AD_UNIT_BANNER "ca-app-pub-0000000000000000/0000000001" CACHE STRING "Banner ad unit")
+set(PIMOLY_AD_UNIT_INTERSTITIAL "ca-app-pub-0000000000000000/0000000002" CACHE STRING "Interstitial ad unit")
+set(PIMOLY_AD_UNIT_REWARDED "ca-app-pub-0000000000000000/0000000003" CACHE STRING "Rewarded video ad unit")
+mark_as_advanced(PIMOLY_ACHIEVEMENT_IDS PIMOLY_LEADERBOARD_ID PIMOLY_AD_APP_ID PIMOLY_AD_UNIT_BANNER
+  PIMOLY_AD_UNIT_INTERSTITIAL PIMOLY_AD_UNIT_REWARDED)
+
+list(LENGTH PIMOLY_ACHIEVEMENT_IDS _pimoly_achievement_count)
+if(NOT _pimoly_achievement_count EQUAL 9)
+  message(FATAL_ERROR "PIMOLY_ACHIEVEMENT_IDS must list nine identifiers")
+endif()
+if(NOT PIMOLY_CONTENT_SERVER_URL MATCHES "^https://")
+  message(FATAL_ERROR "PIMOLY_CONTENT_SERVER_URL must be an https:// address")
+endif()
+list(TRANSFORM PIMOLY_ACHIEVEMENT_IDS PREPEND "\"")
+list(TRANSFORM PIMOLY_ACHIEVEMENT_IDS APPEND "\"")
+list(JOIN PIMOLY_ACHIEVEMENT_IDS "," _pimoly_achievement_list)
+
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/services/AchivementData.cpp PROPERTIES COMPILE_DEFINITIONS
+  "PIMOLY_ACHIEVEMENT_IDS=${_pimoly_achievement_list};PIMOLY_LEADERBOARD_ID=\"${PIMOLY_LEADERBOARD_ID}\"")
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/services/NetworkManager.cpp PROPERTIES COMPILE_DEFINITIONS
+  "PIMOLY_CONTENT_SERVER_URL=\"${PIMOLY_CONTENT_SERVER_URL}\"")
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/services/AdMobManager.cpp PROPERTIES COMPILE_DEFINITIONS
+  "PIMOLY_AD_APP_ID=\"${PIMOLY_AD_APP_ID}\";PIMOLY_AD_UNIT_BANNER=\"${PIMOLY_AD_UNIT_BANNER}\";PIMOLY_AD_UNIT_INTERSTITIAL=\"${PIMOLY_AD_UNIT_INTERSTITIAL}\";PIMOLY_AD_UNIT_REWARDED=\"${PIMOLY_AD_UNIT_REWARDED}\"")

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// The platform's game services: the signed-in player, achievements, leaderboards and saved games. Every
+// answer arrives through its callback on the main thread, possibly within the call itself.
+class GameServicesClient {
+  public:
+    virtual ~GameServicesClient() = default;
+
+    // An opened saved game; only the client that opened it knows what is inside.
+    struct SavedGame {
+        virtual ~SavedGame() = default;
+    };
+    using SavedGameHandle = std::shared_ptr<SavedGame>;
+
+    virtual bool IsAuthenticated() const = 0;
+    virtual void Authenticate(std::function<void(bool success, const std::string& error)> done) = 0;
+    virtual void SignOut() = 0;
+
+    virtual void ReportProgress(const std::string& achievementId, double progress,
+                                std::function<void(bool success)> done) = 0;
+    // The top rowCount public all-time scores, each as the text the service displays.
+    virtual void LoadTopScores(
+        const std::string& leaderboardId, int32_t rowCount,
+        std::function<void(bool valid, const std::vector<std::string>& displayTexts)> done) = 0;
+    virtual void ReportScore(int64_t score, const std::string& leaderboardId,
+                             std::function<void(bool success)> done) = 0;
+    virtual void ShowAchievementsUI() = 0;
+    virtual void ShowLeaderboardUI() = 0;
+
+    // Opens a saved game, resolving a conflict by keeping the version with the longest played time.
+    virtual void OpenSavedGame(const std::string& name,
+                               std::function<void(bool success, SavedGameHandle game)> done) = 0;
+    virtual void ReadSavedGame(const SavedGameHandle& game,
+                               std::function<void(bool success, const std::vector<uint8_t>& bytes)> done) = 0;
+    virtual void CommitSavedGame(const SavedGameHandle& game, int64_t playedTimeMilliseconds,
+                                 const std::string& description, const std::vector<uint8_t>& bytes,
+                                 std::function<void(bool success)> done) = 0;
+    virtual void DeleteSavedGame(const SavedGameHandle& game) = 0;
+};
+
+}  // namespace engine

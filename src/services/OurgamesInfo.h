@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
+#include <nlohmann/json.hpp>
+
+namespace pimoly {
+
+// One sibling game of the cross-promotion list, as the content server's "ourgames.json" lists it.
+struct OurgamesInfo {
+    std::string name;
+    std::string description;
+    std::string imagePath;
+    std::string landingPageURL;
+    int32_t rewardCoin = 0;
+    std::string iosBundleID;
+    std::string aosBundleID;
+
+    bool operator==(const OurgamesInfo&) const = default;
+};
+
+// The document comes from a server, so reading is lenient field by field: a missing or mistyped field
+// keeps its empty value instead of refusing the whole list.
+template <class BasicJson, std::enable_if_t<nlohmann::detail::is_basic_json<BasicJson>::value, int> = 0>
+void from_json(const BasicJson& json, OurgamesInfo& info) {
+    info = OurgamesInfo{};
+    if (!json.is_object()) return;
+    auto text = [&json](const char* key, std::string& field) {
+        if (auto it = json.find(key); it != json.end() && it->is_string())
+            field = it->template get<std::string>();
+    };
+    text("name", info.name);
+    text("description", info.description);
+    text("imagePath", info.imagePath);
+    text("landingPageURL", info.landingPageURL);
+    if (auto it = json.find("rewardCoin"); it != json.end() && it->is_number_integer()) {
+        const auto coins = it->template get<int64_t>();
+        if (coins >= INT32_MIN && coins <= INT32_MAX) info.rewardCoin = static_cast<int32_t>(coins);
+    }
+    text("iosBundleID", info.iosBundleID);
+    text("aosBundleID", info.aosBundleID);
+}
+
+template <class BasicJson, std::enable_if_t<nlohmann::detail::is_basic_json<BasicJson>::value, int> = 0>
+void to_json(BasicJson& json, const OurgamesInfo& info) {
+    json = BasicJson::object();
+    json["name"] = info.name;
+    json["description"] = info.description;
+    json["imagePath"] = info.imagePath;
+    json["landingPageURL"] = info.landingPageURL;
+    json["rewardCoin"] = info.rewardCoin;
+    json["iosBundleID"] = info.iosBundleID;
+    json["aosBundleID"] = info.aosBundleID;
+}
+
+}  // namespace pimoly

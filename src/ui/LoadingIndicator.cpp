@@ -1,0 +1,48 @@
+#include "ui/LoadingIndicator.h"
+
+#include <cmath>
+
+#include "platform/Resources.h"
+#include "platform/ui/Canvas.h"
+#include "ui/ScreenLayout.h"
+
+namespace pimoly {
+
+namespace {
+constexpr float kCycleSeconds = 0.9f;
+}
+
+void LoadingIndicator::Update() {
+    elapsed_ = std::fmod(elapsed_ + world().time().unscaledDeltaTime(), kCycleSeconds);
+    for (size_t i = 0; i < dots.size(); ++i) {
+        auto* dot = dots[i].get();
+        if (!dot) continue;
+        // Each dot peaks a third of a cycle after the one before it.
+        const float phase = std::fmod(elapsed_ / kCycleSeconds + 1.0f - static_cast<float>(i) / 3.0f, 1.0f);
+        const float glow = 0.5f + 0.5f * std::cos(phase * 6.2831853f);
+        dot->color.a = 0.35f + 0.65f * glow;
+    }
+}
+
+engine::GameObject* BuildLoadingIndicator(engine::World& world, engine::GameObject& parent) {
+    auto* root = world.CreateGameObject("obj_loading", &parent);
+    auto* canvas = root->AddComponent<engine::Canvas>();
+    canvas->referenceResolution = {1136.0f, 640.0f};
+    canvas->matchWidthOrHeight = 1.0f;
+    // Over every screen and popup, under the fade.
+    canvas->sortingOrder = 80;
+    const ScreenLayout b{world, engine::Resources::LoadAtlas("atlas/atl_ui")};
+    auto* backdrop =
+        b.ImageAt("img_back", root, engine::AnchorPresets::StretchAll, {0.0f, 0.0f}, {0.0f, 0.0f}, "", true);
+    backdrop->color = engine::Color{0.0f, 0.0f, 0.0f, 0.4f};
+    auto* indicator = root->AddComponent<LoadingIndicator>();
+    for (size_t i = 0; i < indicator->dots.size(); ++i) {
+        const float x = (static_cast<float>(i) - 1.0f) * 72.0f;
+        indicator->dots[i] = b.ImageAt("img_dot", root, engine::AnchorPresets::MiddleCenter, {x, 0.0f},
+                                       {56.0f, 56.0f}, "ui_loading_dot", false);
+    }
+    root->SetActive(false);
+    return root;
+}
+
+}  // namespace pimoly

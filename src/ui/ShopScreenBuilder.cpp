@@ -1,0 +1,216 @@
+#include "ui/ShopScreenBuilder.h"
+
+#include <memory>
+#include <string>
+
+#include "game/GameData.h"
+#include "platform/Resources.h"
+#include "platform/World.h"
+#include "platform/animation/Animator.h"
+#include "platform/animation/AnimatorController.h"
+#include "platform/animation/Tween.h"
+#include "platform/render/SpriteAtlas.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiControls.h"
+#include "platform/ui/UiGraphics.h"
+#include "ui/AnimationEventCallback.h"
+#include "ui/ScreenLayout.h"
+#include "ui/ScrollRectSnap.h"
+#include "ui/UI_Shop.h"
+#include "world/ImageAnimation.h"
+
+namespace pimoly {
+
+namespace {
+
+using engine::AnchorPresets;
+using engine::Color;
+using engine::GameObject;
+using engine::Vector2;
+using engine::World;
+using Sprite = UI_Shop::ShopSpriteType;
+
+constexpr float kSkinSpacing = 280.0f;
+constexpr float kSkinSize = 110.0f;
+
+// Pop in, stand, shrink away. The closing state lasts longer than the 0.3 s the play button waits
+// before equipping the skin, since the shop's timed sequences stop when the shop hides. The frames only
+// time the states (there is no sprite renderer to show them).
+constexpr const char* kPopController = R"({
+  "entry": "appear",
+  "states": [
+    { "name": "appear", "loop": false, "frames": [{ "sprite": "shop_panel", "duration": 0.3 }] },
+    { "name": "idle", "fps": 1, "frames": ["shop_panel"] },
+    { "name": "disappear", "loop": false,
+      "frames": [{ "sprite": "shop_panel", "duration": 0.45 }, { "sprite": "shop_panel", "duration": 0.02 }] } ],
+  "transitions": [
+    { "from": "appear", "exit": true, "to": "idle" },
+    { "from": "appear", "trigger": "disappear", "to": "disappear" },
+    { "from": "idle", "trigger": "disappear", "to": "disappear" } ] })";
+
+// The same timing with the keyframe event that hides the shop at the end of the closing.
+constexpr const char* kClosingController = R"({
+  "entry": "appear",
+  "states": [
+    { "name": "appear", "loop": false, "frames": [{ "sprite": "shop_panel", "duration": 0.3 }] },
+    { "name": "idle", "fps": 1, "frames": ["shop_panel"] },
+    { "name": "disappear", "loop": false,
+      "frames": [{ "sprite": "shop_panel", "duration": 0.45 }, { "sprite": "shop_panel", "duration": 0.02 }],
+      "events": [{ "frame": 1, "name": "CloseShop" }] } ],
+  "transitions": [
+    { "from": "appear", "exit": true, "to": "idle" },
+    { "from": "appear", "trigger": "disappear", "to": "disappear" },
+    { "from": "idle", "trigger": "disappear", "to": "disappear" } ] })";
+
+const char* const kSkinFrames[] = {"shop_normal_{0}", "shop_dino_{0}", "shop_fox_{0}", "shop_tiger_{0}"};
+
+void AddPopAnimator(GameObject& object, const std::shared_ptr<engine::SpriteAtlas>& atlas, const char* json) {
+    auto* animator = object.AddComponent<engine::Animator>();
+    // UI time: the shop also opens over a frozen result screen.
+    animator->updateMode = engine::AnimatorUpdateMode::UnscaledTime;
+    animator->SetController(engine::AnimatorController::Parse(json, atlas));
+    object.AddComponent<ShopPopMotion>()->animator = animator;
+}
+
+template <void (UI_Shop::*Handler)()>
+std::function<void()> Call(UI_Shop* shop) {
+    engine::Ref<UI_Shop> ref(shop);
+    return [ref] {
+        if (auto* s = ref.get()) (s->*Handler)();
+    };
+}
+
+}  // namespace
+
+void ShopPopMotion::LateUpdate() {
+    auto* source = animator.get();
+    if (!source) return;
+    static const engine::EaseFunction popIn = engine::FindEase("easeOutBack");
+    static const engine::EaseFunction popOut = engine::FindEase("easeInQuad");
+    const std::string& state = source->currentState();
+    const float t = source->normalizedTime();
+    float scale = 1.0f;
+    if (state == "appear") {
+        scale = popIn ? popIn(t) : t;
+    } else if (state == "disappear") {
+        scale = 1.0f - (popOut ? popOut(t) : t);
+    }
+    gameObject().SetLocalScale({scale, scale, 1.0f});
+}
+
+void BuildShopScreen(World& world, GameObject& shopRoot) {
+    auto* shop = shopRoot.GetComponent<UI_Shop>();
+    if (!shop) shop = shopRoot.AddComponent<UI_Shop>();
+    auto* canvas = shopRoot.GetComponent<engine::Canvas>();
+    if (!canvas) canvas = shopRoot.AddComponent<engine::Canvas>();
+    canvas->referenceResolution = {1136.0f, 640.0f};
+    canvas->matchWidthOrHeight = 1.0f;
+    // Over the screen it opens from.
+    canvas->sortingOrder = 20;
+
+    const ScreenLayout b{world, engine::Resources::LoadAtlas("atlas/atl_ui")};
+    shop->shopSpritePool = {
+        b.SpriteNamed("shop_title_normal"),   b.SpriteNamed("shop_title_dino"),
+        b.SpriteNamed("shop_title_fox"),      b.SpriteNamed("shop_title_tiger"),
+        b.SpriteNamed("shop_title_question"), b.SpriteNamed("shop_btn_buy_b"),
+        b.SpriteNamed("shop_btn_buy"),
+    };
+    GameObject* root = &shopRoot;
+
+    // The panel covers the whole screen and takes every touch the shop's controls do not.
+    auto* panel =
+        b.ImageAt("Panel", root, AnchorPresets::StretchAll, {0.0f, 0.0f}, {0.0f, 0.0f}, "shop_panel", true);
+    GameObject* panelObject = &panel->gameObject();
+
+    // Purse at the top left, title in the middle, exit at the top right.
+    auto* coin = b.ImageAt("grp_coin", panelObject, AnchorPresets::TopLeft, {130.0f, -56.0f}, {200.0f, 64.0f},
+                           "main_coin_back");
+    b.ImageAt("img_coin", &coin->gameObject(), AnchorPresets::MiddleLeft, {32.0f, 0.0f}, {50.0f, 50.0f},
+              "main_coin");
+    auto* coins = b.Label("txt_coin", &coin->gameObject(), AnchorPresets::MiddleLeft, {124.0f, 0.0f},
+                          {130.0f, 48.0f}, "0", 36.0f);
+    coins->alignment = engine::TextAlign::kLeft;
+
+    auto* title = b.ImageAt("img_title", panelObject, AnchorPresets::TopCenter, {0.0f, -62.0f},
+                            {360.0f, 100.0f}, "shop_title_normal");
+    title->preserveAspect = true;
+    AddPopAnimator(title->gameObject(), b.atlas, kPopController);
+
+    b.ButtonAt("btn_exit", panelObject, AnchorPresets::TopRight, {-62.0f, -58.0f}, {96.0f, 96.0f},
+               "shop_btn_exit", Call<&UI_Shop::OnClick_BTN_Exit>(shop));
+
+    // The carousel runs across the whole width; its centre marker stands under the enlarged skin.
+    auto* scrollGroup =
+        b.Element("grp_scroll", panelObject, AnchorPresets::HorStretchMiddle, {0.0f, 14.0f}, {0.0f, 280.0f});
+    GameObject* scrollObject = &scrollGroup->gameObject();
+    auto* centre = b.ImageAt("img_center", scrollObject, AnchorPresets::MiddleCenter, {0.0f, -96.0f},
+                             {300.0f, 70.0f}, "shop_center");
+    auto* view = b.ImageAt("Scroll_View", scrollObject, AnchorPresets::StretchAll, {0.0f, 0.0f}, {0.0f, 0.0f},
+                           "", true);
+    view->color = Color{0.0f, 0.0f, 0.0f, 0.0f};
+    GameObject* viewObject = &view->gameObject();
+    auto* contents =
+        b.Element("Contents", viewObject, AnchorPresets::MiddleCenter, {0.0f, 0.0f}, {kSkinSize, kSkinSize});
+    auto* scrollRect = viewObject->AddComponent<engine::ScrollRect>();
+    scrollRect->content = contents;
+    scrollRect->horizontal = true;
+    scrollRect->vertical = false;
+    // The snap does the settling; coasting would fight it.
+    scrollRect->inertia = false;
+    auto* snap = viewObject->AddComponent<ScrollRectSnap>();
+    snap->panel = contents;
+    snap->center = centre->gameObject().GetComponent<engine::RectTransform>();
+    engine::Ref<ScrollRectSnap> snapRef(snap);
+    scrollRect->onBeginDrag.AddListener([snapRef](Vector2) {
+        if (auto* s = snapRef.get()) s->StartDrag();
+    });
+    scrollRect->onEndDrag.AddListener([snapRef](Vector2) {
+        if (auto* s = snapRef.get()) s->EndDrag();
+    });
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "img_tamo_" + std::to_string(i);
+        // The skin's feet stand on the marker whatever its scale: the pivot is at the bottom.
+        auto* image = b.ImageAt(name.c_str(), &contents->gameObject(), AnchorPresets::MiddleCenter,
+                                {kSkinSpacing * static_cast<float>(i), -kSkinSize * 0.5f - 40.0f},
+                                {kSkinSize, kSkinSize}, "");
+        auto* rt = image->gameObject().GetComponent<engine::RectTransform>();
+        rt->pivot = {0.5f, 0.0f};
+        image->preserveAspect = true;
+        image->raycastTarget = false;
+        auto* frames = image->gameObject().AddComponent<ImageAnimation>();
+        frames->spriteName = kSkinFrames[i];
+        frames->frameMax = 4;
+        frames->spritePerFrame = 8;
+        frames->uiImage = image;
+        snap->img_characters.emplace_back(image);
+    }
+
+    // Buy and play share the place at the bottom; one of them shows.
+    auto* buttons =
+        b.Element("grp_button", panelObject, AnchorPresets::BottomCenter, {0.0f, 84.0f}, {320.0f, 120.0f});
+    GameObject* buttonsObject = &buttons->gameObject();
+    AddPopAnimator(*buttonsObject, b.atlas, kClosingController);
+    buttonsObject->AddComponent<AnimationEventCallback>();
+
+    auto* buy = b.ButtonAt("btn_buy", buttonsObject, AnchorPresets::MiddleCenter, {0.0f, 0.0f},
+                           {300.0f, 110.0f}, "shop_btn_buy", Call<&UI_Shop::OnClick_BTN_Buy>(shop));
+    // The greyed face is its own sprite; the state tint would fade it a second time.
+    buy->disabledColor = Color::White();
+    GameObject* buyObject = &buy->gameObject();
+    b.Label("txt_buy", buyObject, AnchorPresets::MiddleLeft, {72.0f, 4.0f}, {120.0f, 56.0f}, "BUY", 40.0f);
+    b.ImageAt("img_coin", buyObject, AnchorPresets::MiddleLeft, {162.0f, 4.0f}, {46.0f, 46.0f}, "main_coin");
+    auto* data = GameData::instance();
+    const int32_t price = data ? data->purchaseValue : 1500;
+    auto* priceLabel = b.Label("txt_coin", buyObject, AnchorPresets::MiddleLeft, {234.0f, 4.0f},
+                               {96.0f, 56.0f}, std::to_string(price).c_str(), 38.0f);
+    priceLabel->alignment = engine::TextAlign::kLeft;
+    b.ButtonAt("btn_play", buttonsObject, AnchorPresets::MiddleCenter, {0.0f, 0.0f}, {300.0f, 110.0f},
+               "shop_btn_play", Call<&UI_Shop::OnClick_BTN_Play>(shop))
+        ->gameObject()
+        .SetActive(false);
+
+    shopRoot.SetActive(false);
+}
+
+}  // namespace pimoly
