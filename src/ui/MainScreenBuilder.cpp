@@ -1,5 +1,7 @@
 #include "ui/MainScreenBuilder.h"
 
+#include <iterator>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -253,9 +255,43 @@ void BuildMainScreen(World& world, GameObject& screenRoot) {
     screen->setting_effect = effect;
     auto* buttons =
         b.Element("grp_button", settingObject, AnchorPresets::BottomCenter, {0.0f, 80.0f}, {440.0f, 100.0f});
-    b.ButtonAt("btn_achive", &buttons->gameObject(), AnchorPresets::MiddleCenter, {0.0f, 0.0f},
-               {96.0f, 96.0f}, "main_google_play", Call(screen, &UI_Main::OnClick_BTN_GameCenter));
+    // The game services' row: achievements, leaderboard, cloud save, cloud download.
+    struct ServiceButton {
+        const char* name;
+        const char* sprite;
+        void (UI_Main::*handler)();
+    };
+    const ServiceButton serviceButtons[] = {
+        {"btn_achive", "main_google_play", &UI_Main::OnClick_BTN_GameCenter},
+        {"btn_leaderboard", "main_btn_leaderboard", &UI_Main::OnClick_BTN_Leaderboard},
+        {"btn_save", "main_btn_cloud_save", &UI_Main::OnClick_BTN_SettingSave},
+        {"btn_down", "main_btn_cloud_down", &UI_Main::OnClick_BTN_SettingDown},
+    };
+    for (size_t i = 0; i < std::size(serviceButtons); ++i) {
+        const auto& button = serviceButtons[i];
+        const float x = (static_cast<float>(i) - 1.5f) * 110.0f;
+        b.ButtonAt(button.name, &buttons->gameObject(), AnchorPresets::MiddleCenter, {x, 0.0f}, {96.0f, 96.0f},
+                   button.sprite, Call(screen, button.handler));
+    }
     screen->obj_popup_privacy = nullptr;
+
+    // The sibling games: title and purse; the list's rows come from the content server's answer.
+    auto* list = b.ImageAt("obj_popup_list", popupObject, AnchorPresets::MiddleCenter, {0.0f, 10.0f},
+                           {680.0f, 500.0f}, "main_panel", true);
+    GameObject* listObject = &list->gameObject();
+    screen->obj_popup_list = listObject;
+    screen->txt_moregames = b.Label("txt_moregames", listObject, AnchorPresets::TopCenter, {0.0f, -44.0f},
+                                    {460.0f, 60.0f}, "MORE GAMES", 38.0f);
+    b.ButtonAt("btn_close", listObject, AnchorPresets::TopRight, {-18.0f, -18.0f}, {80.0f, 80.0f},
+               "main_btn_close", Call(screen, &UI_Main::OnClick_BTN_GamelistPopupClose));
+    auto* listCoin = b.ImageAt("obj_popup_list_coin", listObject, AnchorPresets::TopLeft, {110.0f, -44.0f},
+                               {150.0f, 56.0f}, "main_coin_back");
+    b.ImageAt("img_coin", &listCoin->gameObject(), AnchorPresets::MiddleLeft, {26.0f, 0.0f}, {44.0f, 44.0f},
+              "main_coin");
+    screen->txt_listCoin = b.Label("txt_coin", &listCoin->gameObject(), AnchorPresets::MiddleLeft, {96.0f, 0.0f},
+                                   {90.0f, 48.0f}, "0", 30.0f);
+    b.Element("grp_list", listObject, AnchorPresets::StretchAll, {0.0f, -50.0f}, {-60.0f, -140.0f});
+    listObject->SetActive(false);
     popupObject->SetActive(false);
 }
 

@@ -15,6 +15,8 @@
 #include "platform/ui/UiGraphics.h"
 #include "support/HeadlessGame.h"
 #include "ui/MainScreenBuilder.h"
+#include "resources/LocaleManager.h"
+#include "services/NetworkManager.h"
 #include "ui/UI_Main.h"
 
 namespace {
@@ -266,6 +268,73 @@ TEST_F(MainMenu, TapOnAButtonNeitherStartsNorJumps) {
     ASSERT_TRUE(game().Run("pointer 100 600"));
     Seconds(1.0);
     EXPECT_EQ(Status(), "Main");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainMenu, TheGameListOpensOnTheServersAnswerAndAFailedRequestOnlyShowsTheDialog) {
+    // Nothing listens at this address, so the request fails at once.
+    pimoly::NetworkManager::instance()->server_url("https://127.0.0.1:1/cdn");
+    gc().SetMyCoin(42);
+    ASSERT_TRUE(Click("btn_gamelist"));
+    for (int i = 0; i < 10 && !engine::Services::device()->OpenDialog(); ++i) Frames(1);
+    const auto* dialog = engine::Services::device()->OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->message, pimoly::LocaleManager::instance()->GetLocale(pimoly::LocaleID::COMM_ERROR));
+    EXPECT_FALSE(Shown("obj_popup/obj_popup_list"));
+    EXPECT_FALSE(game().world().FindIncludingInactive("UIController/obj_loading")->activeInHierarchy());
+    ASSERT_TRUE(game().Run("answer OK"));
+
+    // The answer as the server gives it: the list opens with its title and the purse, and closes again.
+    screen->SetGamelistString(
+        R"({"games":[{"name":"Qorvat","description":"d","imagePath":"https://cdn.example/q.png",)"
+        R"("landingPageURL":"https://store.example/q","rewardCoin":30,"iosBundleID":"","aosBundleID":"q"}]})");
+    ASSERT_EQ(screen->GetGamesInfo().size(), 1u);
+    EXPECT_EQ(screen->GetGamesInfo()[0].rewardCoin, 30);
+    EXPECT_TRUE(Shown("obj_popup/obj_popup_list"));
+    EXPECT_EQ(screen->txt_moregames->text(),
+              pimoly::LocaleManager::instance()->GetLocale(pimoly::LocaleID::COMM_MOREGAMES));
+    EXPECT_EQ(screen->txt_listCoin->text(), "42");
+    ASSERT_TRUE(Click("obj_popup/obj_popup_list/btn_close"));
+    Seconds(0.5);
+    EXPECT_FALSE(Shown("obj_popup"));
+    // A document that is not the list leaves none behind.
+    screen->LoadOurgamesData("<html>");
+    EXPECT_TRUE(screen->GetGamesInfo().empty());
+}
+
+TEST_F(MainMenu, TheSettingsServiceButtonsEndInTheirDialogsWithoutGameServices) {
+    WaitForPrompt();
+    struct Case {
+        const char* button;
+        const char* answer;
+        std::string message;
+    };
+    const std::string error = pimoly::LocaleManager::instance()->GetLocale(pimoly::LocaleID::COMM_ERROR);
+    const Case cases[] = {
+        {"btn_achive", "OK", error},
+        {"btn_leaderboard", "OK", error},
+        {"btn_save", "OK", "Unable to save data.\nPlease try again."},
+        {"btn_down", "OK", "Are you sure you want to data download?"},
+    };
+    ASSERT_TRUE(Click("btn_setting"));
+    Seconds(0.3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(Click(std::string("obj_popup/obj_popup_setting/grp_button/") + c.button));
+        const auto* dialog = engine::Services::device()->OpenDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->message, c.message);
+        ASSERT_TRUE(game().Run(std::string("answer ") + c.answer));
+        EXPECT_FALSE(game().world().FindIncludingInactive("UIController/obj_loading")->activeInHierarchy());
+    }
+    // Confirming the download signs in first, which fails here.
+    const auto* dialog = engine::Services::device()->OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->message, "Unable to download.\nPlease try again.");
+    ASSERT_TRUE(game().Run("answer OK"));
 }
 
 }  // namespace
