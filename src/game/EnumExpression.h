@@ -257,7 +257,11 @@ enum class LocaleID : int32_t {
     COMM_BGM = 18,
     COMM_SOUND = 19,
     COMM_TOP = 20,
-    LOCALE_MAX = 21,  // count; no text
+    COMM_GAMEOVER = 21,
+    COMM_NEWRECORD = 22,
+    COMM_GET = 23,
+    COMM_BUY = 24,
+    LOCALE_MAX = 25,  // count; no text
 };
 
 // Names as text. Some names reach files, object names and resource paths, so they are spelled exactly as
@@ -564,6 +568,10 @@ struct EnumNames<LocaleID> {
         {E::COMM_BGM, "COMM_BGM"},
         {E::COMM_SOUND, "COMM_SOUND"},
         {E::COMM_TOP, "COMM_TOP"},
+        {E::COMM_GAMEOVER, "COMM_GAMEOVER"},
+        {E::COMM_NEWRECORD, "COMM_NEWRECORD"},
+        {E::COMM_GET, "COMM_GET"},
+        {E::COMM_BUY, "COMM_BUY"},
         {E::LOCALE_MAX, "LOCALE_MAX"},
     };
 };

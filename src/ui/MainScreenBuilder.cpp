@@ -270,8 +270,8 @@ void BuildMainScreen(World& world, GameObject& screenRoot) {
     for (size_t i = 0; i < std::size(serviceButtons); ++i) {
         const auto& button = serviceButtons[i];
         const float x = (static_cast<float>(i) - 1.5f) * 110.0f;
-        b.ButtonAt(button.name, &buttons->gameObject(), AnchorPresets::MiddleCenter, {x, 0.0f}, {96.0f, 96.0f},
-                   button.sprite, Call(screen, button.handler));
+        b.ButtonAt(button.name, &buttons->gameObject(), AnchorPresets::MiddleCenter, {x, 0.0f},
+                   {96.0f, 96.0f}, button.sprite, Call(screen, button.handler));
     }
     screen->obj_popup_privacy = nullptr;
 
@@ -288,8 +288,8 @@ void BuildMainScreen(World& world, GameObject& screenRoot) {
                                {150.0f, 56.0f}, "main_coin_back");
     b.ImageAt("img_coin", &listCoin->gameObject(), AnchorPresets::MiddleLeft, {26.0f, 0.0f}, {44.0f, 44.0f},
               "main_coin");
-    screen->txt_listCoin = b.Label("txt_coin", &listCoin->gameObject(), AnchorPresets::MiddleLeft, {96.0f, 0.0f},
-                                   {90.0f, 48.0f}, "0", 30.0f);
+    screen->txt_listCoin = b.Label("txt_coin", &listCoin->gameObject(), AnchorPresets::MiddleLeft,
+                                   {96.0f, 0.0f}, {90.0f, 48.0f}, "0", 30.0f);
     b.Element("grp_list", listObject, AnchorPresets::StretchAll, {0.0f, -50.0f}, {-60.0f, -140.0f});
     listObject->SetActive(false);
     popupObject->SetActive(false);

@@ -33,12 +33,12 @@ const Color kGold = Color::FromRgba8(255, 201, 60);
 
 struct Builder : ScreenLayout {
     // A title that plays its named clip, drawn by a pose that follows the clip.
-    engine::TimelineAnimation* Title(const char* name, GameObject* parent, const char* text,
+    engine::TimelineAnimation* Title(const char* name, GameObject* parent, LocaleID id, const char* text,
                                      Color color) const {
         auto* rt = Element(name, parent, AnchorPresets::TopCenter, {0.0f, -70.0f}, {620.0f, 90.0f});
         auto* label = Label("txt_title", &rt->gameObject(), AnchorPresets::MiddleCenter, {0.0f, 0.0f},
                             {620.0f, 90.0f}, text, 72.0f, color);
-        (void)label;
+        label->gameObject().AddComponent<LocaleText>()->id = id;
         auto* animation = rt->gameObject().AddComponent<engine::TimelineAnimation>();
         if (auto clips = engine::LoadTimelineClips("animation/ui/result_title"))
             animation->AddClips(std::move(*clips));
@@ -82,8 +82,8 @@ void BuildResultScreen(World& world, GameObject& screenRoot) {
     backdrop->color = Color{0.0f, 0.0f, 0.0f, 0.45f};
 
     // Titles at the top: one of the two shows.
-    screen->sp_gameover = b.Title("sp_gameover", root, "GAME OVER", kWhite);
-    screen->sp_bestscore = b.Title("sp_bestscore", root, "NEW RECORD!", kGold);
+    screen->sp_gameover = b.Title("sp_gameover", root, LocaleID::COMM_GAMEOVER, "GAME OVER", kWhite);
+    screen->sp_bestscore = b.Title("sp_bestscore", root, LocaleID::COMM_NEWRECORD, "NEW RECORD!", kGold);
 
     // The central panel: art, score, standing.
     auto* panel = b.ImageAt("img_panel", root, AnchorPresets::MiddleCenter, {0.0f, 40.0f}, {480.0f, 280.0f},
@@ -136,8 +136,10 @@ void BuildResultScreen(World& world, GameObject& screenRoot) {
               "result_movie");
     b.ImageAt("img_coin", bonusObject, AnchorPresets::MiddleCenter, {10.0f, 4.0f}, {44.0f, 44.0f},
               "result_coin");
-    b.Label("txt_get", bonusObject, AnchorPresets::MiddleRight, {-48.0f, 24.0f}, {90.0f, 30.0f}, "GET",
-            24.0f);
+    b.Label("txt_get", bonusObject, AnchorPresets::MiddleRight, {-48.0f, 24.0f}, {90.0f, 30.0f}, "GET", 24.0f)
+        ->gameObject()
+        .AddComponent<LocaleText>()
+        ->id = LocaleID::COMM_GET;
     screen->txt_bonusCoin = b.Label("txt_coin", bonusObject, AnchorPresets::MiddleRight, {-48.0f, -12.0f},
                                     {90.0f, 40.0f}, "10", 36.0f);
     screen->obj_bonus = &b.ImageAt("obj_bonus", bonusObject, AnchorPresets::TopRight, {0.0f, 4.0f},

@@ -198,7 +198,10 @@ void BuildShopScreen(World& world, GameObject& shopRoot) {
     // The greyed face is its own sprite; the state tint would fade it a second time.
     buy->disabledColor = Color::White();
     GameObject* buyObject = &buy->gameObject();
-    b.Label("txt_buy", buyObject, AnchorPresets::MiddleLeft, {72.0f, 4.0f}, {120.0f, 56.0f}, "BUY", 40.0f);
+    b.Label("txt_buy", buyObject, AnchorPresets::MiddleLeft, {72.0f, 4.0f}, {120.0f, 56.0f}, "BUY", 40.0f)
+        ->gameObject()
+        .AddComponent<LocaleText>()
+        ->id = LocaleID::COMM_BUY;
     b.ImageAt("img_coin", buyObject, AnchorPresets::MiddleLeft, {162.0f, 4.0f}, {46.0f, 46.0f}, "main_coin");
     auto* data = GameData::instance();
     const int32_t price = data ? data->purchaseValue : 1500;

@@ -13,10 +13,10 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiControls.h"
 #include "platform/ui/UiGraphics.h"
-#include "support/HeadlessGame.h"
-#include "ui/MainScreenBuilder.h"
 #include "resources/LocaleManager.h"
 #include "services/NetworkManager.h"
+#include "support/HeadlessGame.h"
+#include "ui/MainScreenBuilder.h"
 #include "ui/UI_Main.h"
 
 namespace {
