@@ -10,6 +10,9 @@ set(PIMOLY_AD_APP_ID "ca-app-pub-0000000000000000~0000000000" CACHE STRING "Adve
 set(PIMOLY_AD_UNIT_BANNER "ca-app-pub-0000000000000000/0000000001" CACHE STRING "Banner ad unit")
 set(PIMOLY_AD_UNIT_INTERSTITIAL "ca-app-pub-0000000000000000/0000000002" CACHE STRING "Interstitial ad unit")
 set(PIMOLY_AD_UNIT_REWARDED "ca-app-pub-0000000000000000/0000000003" CACHE STRING "Rewarded video ad unit")
+set(PIMOLY_SHARE_LINK "https://pimoly.example/app" CACHE STRING "The app's link carried by shares")
+set(PIMOLY_PRIVACY_URL "https://pimoly.example/privacy" CACHE STRING "The privacy-policy page")
+set(PIMOLY_STORE_URL "https://pimoly.example/store" CACHE STRING "The game's page in the platform's store")
 mark_as_advanced(PIMOLY_ACHIEVEMENT_IDS PIMOLY_LEADERBOARD_ID PIMOLY_AD_APP_ID PIMOLY_AD_UNIT_BANNER
   PIMOLY_AD_UNIT_INTERSTITIAL PIMOLY_AD_UNIT_REWARDED)
 
@@ -17,9 +20,11 @@ list(LENGTH PIMOLY_ACHIEVEMENT_IDS _pimoly_achievement_count)
 if(NOT _pimoly_achievement_count EQUAL 9)
   message(FATAL_ERROR "PIMOLY_ACHIEVEMENT_IDS must list nine identifiers")
 endif()
-if(NOT PIMOLY_CONTENT_SERVER_URL MATCHES "^https://")
-  message(FATAL_ERROR "PIMOLY_CONTENT_SERVER_URL must be an https:// address")
-endif()
+foreach(_pimoly_address PIMOLY_CONTENT_SERVER_URL PIMOLY_SHARE_LINK PIMOLY_PRIVACY_URL PIMOLY_STORE_URL)
+  if(NOT ${_pimoly_address} MATCHES "^https://[^\"\\]+$")
+    message(FATAL_ERROR "${_pimoly_address} must be an https:// address")
+  endif()
+endforeach()
 list(TRANSFORM PIMOLY_ACHIEVEMENT_IDS PREPEND "\"")
 list(TRANSFORM PIMOLY_ACHIEVEMENT_IDS APPEND "\"")
 list(JOIN PIMOLY_ACHIEVEMENT_IDS "," _pimoly_achievement_list)
@@ -30,3 +35,7 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/src/services/NetworkManager.cpp 
   "PIMOLY_CONTENT_SERVER_URL=\"${PIMOLY_CONTENT_SERVER_URL}\"")
 set_source_files_properties(${CMAKE_SOURCE_DIR}/src/services/AdMobManager.cpp PROPERTIES COMPILE_DEFINITIONS
   "PIMOLY_AD_APP_ID=\"${PIMOLY_AD_APP_ID}\";PIMOLY_AD_UNIT_BANNER=\"${PIMOLY_AD_UNIT_BANNER}\";PIMOLY_AD_UNIT_INTERSTITIAL=\"${PIMOLY_AD_UNIT_INTERSTITIAL}\";PIMOLY_AD_UNIT_REWARDED=\"${PIMOLY_AD_UNIT_REWARDED}\"")
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/services/SocialManager.cpp PROPERTIES COMPILE_DEFINITIONS
+  "PIMOLY_SHARE_LINK=\"${PIMOLY_SHARE_LINK}\"")
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/ui/UI_Main.cpp PROPERTIES COMPILE_DEFINITIONS
+  "PIMOLY_PRIVACY_URL=\"${PIMOLY_PRIVACY_URL}\";PIMOLY_STORE_URL=\"${PIMOLY_STORE_URL}\"")

@@ -20,6 +20,7 @@
 #include "services/AdMobManager.h"
 #include "services/FirebaseManager.h"
 #include "services/NetworkManager.h"
+#include "services/SocialManager.h"
 #include "ui/IngameScreenBuilder.h"
 #include "ui/LoadingIndicator.h"
 #include "ui/MainScreenBuilder.h"
@@ -32,6 +33,7 @@
 #include "ui/UI_Main.h"
 #include "world/MainSceneEffect.h"
 #include "world/MapController.h"
+#include "world/WideScreenFraming.h"
 #include "world/WorldBuilder.h"
 
 namespace scenes {
@@ -52,6 +54,7 @@ GameObject* BuildManagerModules(World& world) {
     modules->AddComponent<AchivementManager>();
     modules->AddComponent<FirebaseManager>();
     modules->AddComponent<NetworkManager>();
+    modules->AddComponent<SocialManager>();
     return modules;
 }
 
@@ -136,9 +139,12 @@ void BuildGameScene(World& world) {
     world.CreateGameObject("AdMobManager")->AddComponent<AdMobManager>();
     BuildUi(world);
     auto* camera = BuildCamera(world);
+    auto* framing = camera->gameObject().AddComponent<WideScreenFraming>();
 
     auto* background = world.CreateGameObject("background");
     BuildWorld(world, *background);
+    for (const char* backdrop : {"bg", "obj_mirn_bg", "obj_dash_bg"})
+        framing->Follow(background->Find(backdrop));
 
     auto* effectObject = world.CreateGameObject("MainSceneEffect");
     auto* effect = effectObject->AddComponent<MainSceneEffect>();

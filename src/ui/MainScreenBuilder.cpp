@@ -266,14 +266,59 @@ void BuildMainScreen(World& world, GameObject& screenRoot) {
         {"btn_leaderboard", "main_btn_leaderboard", &UI_Main::OnClick_BTN_Leaderboard},
         {"btn_save", "main_btn_cloud_save", &UI_Main::OnClick_BTN_SettingSave},
         {"btn_down", "main_btn_cloud_down", &UI_Main::OnClick_BTN_SettingDown},
+        {"btn_review", "main_btn_review", &UI_Main::OnClick_BTN_MoveToReview},
+        {"btn_share", "main_btn_share", &UI_Main::OnClick_BTN_SettingShare},
     };
+    const float middle = (static_cast<float>(std::size(serviceButtons)) - 1.0f) / 2.0f;
     for (size_t i = 0; i < std::size(serviceButtons); ++i) {
         const auto& button = serviceButtons[i];
-        const float x = (static_cast<float>(i) - 1.5f) * 110.0f;
+        const float x = (static_cast<float>(i) - middle) * 84.0f;
         b.ButtonAt(button.name, &buttons->gameObject(), AnchorPresets::MiddleCenter, {x, 0.0f},
-                   {96.0f, 96.0f}, button.sprite, Call(screen, button.handler));
+                   {76.0f, 76.0f}, button.sprite, Call(screen, button.handler));
     }
-    screen->obj_popup_privacy = nullptr;
+    // The privacy policy sits on the panel's other top corner, shown and hidden with it.
+    auto* privacy =
+        b.ButtonAt("btn_privacy", popupObject, AnchorPresets::MiddleCenter, {-262.0f, 222.0f}, {80.0f, 80.0f},
+                   "main_btn_privacy", Call(screen, &UI_Main::OnClick_BTN_SettingPrivacy));
+    screen->obj_popup_privacy = &privacy->gameObject();
+    privacy->gameObject().SetActive(false);
+
+    // The invitation: a backdrop over the settings and a panel with the three services.
+    auto* shareBack = b.ImageAt("obj_popup_share", popupObject, AnchorPresets::StretchAll, {0.0f, 0.0f},
+                                {0.0f, 0.0f}, "", true);
+    shareBack->color = Color{0.0f, 0.0f, 0.0f, 0.45f};
+    screen->obj_popup_share = &shareBack->gameObject();
+    auto* sharePanel = b.ImageAt("obj_popup_shareBtn", popupObject, AnchorPresets::MiddleCenter, {0.0f, 0.0f},
+                                 {520.0f, 400.0f}, "main_panel", true);
+    GameObject* shareObject = &sharePanel->gameObject();
+    screen->obj_popup_shareBtn = shareObject;
+    b.LocaleLabel("txt_title", shareObject, {0.0f, 156.0f}, {400.0f, 60.0f}, LocaleID::COMM_SHARE, "SHARE",
+                  38.0f);
+    struct ShareButton {
+        const char* name;
+        const char* sprite;
+        void (UI_Main::*handler)();
+    };
+    const ShareButton shareButtons[] = {
+        {"btn_facebook", "result_share_facebook", &UI_Main::OnClick_BTN_ShareFacebook},
+        {"btn_twitter", "result_share_twitter", &UI_Main::OnClick_BTN_ShareTwitter},
+        {"btn_wirra", "result_share_wirra", &UI_Main::OnClick_BTN_ShareWirra},
+    };
+    for (size_t i = 0; i < std::size(shareButtons); ++i) {
+        const float x = (static_cast<float>(i) - 1.0f) * 140.0f;
+        b.ButtonAt(shareButtons[i].name, shareObject, AnchorPresets::MiddleCenter, {x, -30.0f},
+                   {112.0f, 112.0f}, shareButtons[i].sprite, Call(screen, shareButtons[i].handler));
+    }
+    engine::Ref<GameObject> shareBackRef(&shareBack->gameObject());
+    engine::Ref<GameObject> sharePanelRef(shareObject);
+    b.ButtonAt("btn_close", shareObject, AnchorPresets::TopRight, {-18.0f, -18.0f}, {80.0f, 80.0f},
+               "main_btn_close", [ref, shareBackRef, sharePanelRef] {
+                   if (auto* s = ref.get()) s->OnClick_BTN_ShareClose(sharePanelRef.get());
+                   if (auto* back = shareBackRef.get()) back->SetActive(false);
+                   if (auto* panel = sharePanelRef.get()) panel->SetActive(false);
+               });
+    shareBack->gameObject().SetActive(false);
+    shareObject->SetActive(false);
 
     // The sibling games: title and purse; the list's rows come from the content server's answer.
     auto* list = b.ImageAt("obj_popup_list", popupObject, AnchorPresets::MiddleCenter, {0.0f, 10.0f},
@@ -284,8 +329,9 @@ void BuildMainScreen(World& world, GameObject& screenRoot) {
                                     {460.0f, 60.0f}, "MORE GAMES", 38.0f);
     b.ButtonAt("btn_close", listObject, AnchorPresets::TopRight, {-18.0f, -18.0f}, {80.0f, 80.0f},
                "main_btn_close", Call(screen, &UI_Main::OnClick_BTN_GamelistPopupClose));
-    auto* listCoin = b.ImageAt("obj_popup_list_coin", listObject, AnchorPresets::TopLeft, {110.0f, -44.0f},
+    auto* listCoin = b.ImageAt("grp_list_coin", listObject, AnchorPresets::TopLeft, {110.0f, -44.0f},
                                {150.0f, 56.0f}, "main_coin_back");
+    screen->obj_popup_list_coin = &listCoin->gameObject();
     b.ImageAt("img_coin", &listCoin->gameObject(), AnchorPresets::MiddleLeft, {26.0f, 0.0f}, {44.0f, 44.0f},
               "main_coin");
     screen->txt_listCoin = b.Label("txt_coin", &listCoin->gameObject(), AnchorPresets::MiddleLeft,

@@ -12,6 +12,7 @@
 #include "platform/Services.h"
 #include "platform/World.h"
 #include "platform/animation/TimelineAnimation.h"
+#include "platform/particles/ParticleSystem.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiControls.h"
 #include "platform/ui/UiGraphics.h"
@@ -22,6 +23,7 @@
 #include "services/AdMobManager.h"
 #include "services/FirebaseManager.h"
 #include "services/NetworkManager.h"
+#include "services/SocialManager.h"
 #include "ui/PopupCurve.h"
 #include "ui/UIController.h"
 
@@ -370,6 +372,75 @@ void UI_Main::DownLoadData() {
     } else {
         services->Initialize(AchivementManager::NextProcessType::LoadData);
     }
+}
+
+void UI_Main::OnClick_BTN_SettingPrivacy() {
+    PlayButtonSound();
+    if (auto* device = engine::Services::device()) device->OpenURL(PIMOLY_PRIVACY_URL);
+}
+
+void UI_Main::OnClick_BTN_MoveToReview() {
+    PlayButtonSound();
+    if (auto* device = engine::Services::device()) device->OpenURL(PIMOLY_STORE_URL);
+    Analytics(Firebase::SceneViewType::SETTING, Firebase::EventType::settings_bt_review);
+}
+
+void UI_Main::OnClick_BTN_SettingShare() {
+    PlayButtonSound();
+    SetActive(obj_popup_share.get(), true);
+    SetActive(obj_popup_shareBtn.get(), true);
+    Analytics(Firebase::SceneViewType::SETTING, Firebase::EventType::settings_bt_share);
+}
+
+namespace {
+void ShareInvite(SocialManagerEnums::SocialType type) {
+    auto* social = SocialManager::instance();
+    if (!social) return;
+    if (type == SocialManagerEnums::SocialType::facebook) {
+        social->SharePost(type, "", SocialManager::ShareLink());
+        return;
+    }
+    auto* locale = LocaleManager::instance();
+    social->SharePost(type, locale ? locale->GetLocale(LocaleID::SHARE_INVITE) : std::string(), "");
+}
+}  // namespace
+
+void UI_Main::OnClick_BTN_ShareFacebook() {
+    PlayButtonSound();
+    ShareInvite(SocialManagerEnums::SocialType::facebook);
+    Analytics(Firebase::SceneViewType::SETTING, Firebase::EventType::settings_share_facebook);
+}
+
+void UI_Main::OnClick_BTN_ShareTwitter() {
+    PlayButtonSound();
+    ShareInvite(SocialManagerEnums::SocialType::twitter);
+    Analytics(Firebase::SceneViewType::SETTING, Firebase::EventType::settings_share_twitter);
+}
+
+void UI_Main::OnClick_BTN_ShareWirra() {
+    PlayButtonSound();
+    ShareInvite(SocialManagerEnums::SocialType::wirra);
+    Analytics(Firebase::SceneViewType::SETTING, Firebase::EventType::settings_share_wirra);
+}
+
+void UI_Main::OnClick_BTN_ShareClose(engine::GameObject* /*panel*/) {
+    // The panel's own close button hides it.
+}
+
+void UI_Main::SetAciveGetCoinEffect() {
+    auto* purse = obj_popup_list_coin.get();
+    if (!purse) return;
+    if (auto* flare = purse->Find("particle_coin02/flare"))
+        if (auto* particles = flare->GetComponent<engine::ParticleSystem>()) particles->Play();
+    if (auto* coins = txt_listCoin.get())
+        if (auto* gc = GameController::instance()) coins->SetText(std::to_string(gc->GetMyCoin()));
+}
+
+void UI_Main::DownLoadGameListImage() {
+    auto* network = NetworkManager::instance();
+    if (!network) return;
+    for (const auto& game : ourGamesInfo)
+        if (!game.imagePath.empty()) network->DownLoadImage(game.imagePath, nullptr);
 }
 
 void UI_Main::OnClick_BTN_Gamelist() {

@@ -77,6 +77,16 @@ class UI_Main : public engine::Component {
     void OnClick_BTN_Leaderboard();
     void OnClick_BTN_SettingSave();
     void OnClick_BTN_SettingDown();
+    void OnClick_BTN_SettingPrivacy();
+    void OnClick_BTN_MoveToReview();
+    void OnClick_BTN_SettingShare();
+    void OnClick_BTN_ShareFacebook();
+    void OnClick_BTN_ShareTwitter();
+    void OnClick_BTN_ShareWirra();
+    void OnClick_BTN_ShareClose(engine::GameObject* panel);
+    // A sibling game's reward was paid: the popup's purse shows it with a flare.
+    void SetAciveGetCoinEffect();
+    void DownLoadGameListImage();
     void DownLoadData();
     void OnClick_BTN_Gamelist();
     void OnClick_BTN_GamelistPopupClose();
@@ -107,6 +117,9 @@ class UI_Main : public engine::Component {
     engine::Ref<engine::GameObject> obj_popup_list;
     engine::Ref<engine::GameObject> obj_popup_setting;
     engine::Ref<engine::GameObject> obj_popup_privacy;
+    engine::Ref<engine::GameObject> obj_popup_share;
+    engine::Ref<engine::GameObject> obj_popup_shareBtn;
+    engine::Ref<engine::GameObject> obj_popup_list_coin;
     engine::Ref<engine::TimelineAnimation> sp_title;
     engine::Ref<engine::TimelineAnimation> sp_mirn;
     engine::Ref<engine::GameObject> grp_mirncontents;

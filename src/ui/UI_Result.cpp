@@ -17,12 +17,14 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiControls.h"
 #include "platform/ui/UiGraphics.h"
+#include "resources/LocaleManager.h"
 #include "resources/SoundManager.h"
 #include "runner/PlayerController.h"
 #include "services/AchivementData.h"
 #include "services/AchivementManager.h"
 #include "services/AdMobManager.h"
 #include "services/FirebaseManager.h"
+#include "services/SocialManager.h"
 #include "ui/UIController.h"
 #include "ui/UI_Ingame.h"
 
@@ -76,6 +78,27 @@ void Report(Achivement type) {
 }
 
 }  // namespace
+
+std::string FormatShareResult(const std::string& text, double score) {
+    // The distance in metres, rounded to two decimals, thousands grouped ("N2").
+    const auto hundredths = static_cast<long long>(std::llround(score));
+    const long long whole = hundredths / 100;
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%lld", whole);
+    std::string grouped;
+    const std::string plain = digits;
+    for (size_t i = 0; i < plain.size(); ++i) {
+        if (i > 0 && (plain.size() - i) % 3 == 0) grouped += ',';
+        grouped += plain[i];
+    }
+    char cents[8];
+    std::snprintf(cents, sizeof cents, ".%02lld", hundredths % 100);
+    grouped += cents;
+    std::string out = text;
+    for (size_t at = out.find("{0}"); at != std::string::npos; at = out.find("{0}", at + grouped.size()))
+        out.replace(at, 3, grouped);
+    return out;
+}
 
 ResultStanding ComputeStanding(double score, double topScore) {
     const float top = topScore == 0.0 ? 1.0f : static_cast<float>(topScore);
@@ -326,20 +349,30 @@ void UI_Result::OnClick_BTN_Share() {
     SetSharePopup(true);
 }
 
-// There is no sharing manager yet, so a share stops at the button sound and the analytics event.
-void UI_Result::OnClick_BTN_Facebook() {
+void UI_Result::Share(SocialManagerEnums::SocialType type, FirebaseManager::EventType event) {
     if (auto* sounds = SoundManager::instance()) sounds->PlayBTNSound();
-    Analytics(Scene::GAMEOVER_SHARE, Event::result_share_facebook);
+    Analytics(Scene::GAMEOVER_SHARE, event);
+    auto* social = SocialManager::instance();
+    if (!social) return;
+    if (type == SocialManager::SocialType::facebook) {
+        social->SharePost(type, "", SocialManager::ShareLink());
+        return;
+    }
+    auto* locale = LocaleManager::instance();
+    const std::string text = locale ? locale->GetLocale(LocaleID::SHARE_RESULT) : std::string();
+    social->SharePost(type, FormatShareResult(text, RunScore()), "");
+}
+
+void UI_Result::OnClick_BTN_Facebook() {
+    Share(SocialManager::SocialType::facebook, Event::result_share_facebook);
 }
 
 void UI_Result::OnClick_BTN_Twitter() {
-    if (auto* sounds = SoundManager::instance()) sounds->PlayBTNSound();
-    Analytics(Scene::GAMEOVER_SHARE, Event::result_share_twitter);
+    Share(SocialManager::SocialType::twitter, Event::result_share_twitter);
 }
 
 void UI_Result::OnClick_BTN_Wirra() {
-    if (auto* sounds = SoundManager::instance()) sounds->PlayBTNSound();
-    Analytics(Scene::GAMEOVER_SHARE, Event::result_share_wirra);
+    Share(SocialManager::SocialType::wirra, Event::result_share_wirra);
 }
 
 void UI_Result::OnClick_BTN_Movie() {

@@ -6,9 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "game/EnumExpression.h"
 #include "game/SafeValues.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
+#include "services/FirebaseManager.h"
 
 namespace engine {
 class Animator;
@@ -30,6 +32,9 @@ struct ResultStanding {
     std::string text;
     bool nearTop = false;
 };
+// The result's share text: "{0}" becomes the distance in metres with two decimals and grouped thousands.
+std::string FormatShareResult(const std::string& text, double score);
+
 ResultStanding ComputeStanding(double score, double topScore);
 
 // The result screen after a run: the score with the new-best or game-over presentation, the standing
@@ -117,6 +122,7 @@ class UI_Result : public engine::Component {
 
   private:
     void GetRewardCoin();
+    void Share(SocialManagerEnums::SocialType type, FirebaseManager::EventType event);
     std::shared_ptr<const engine::Sprite> PoolSprite(ResultSpriteType type) const {
         return resultSpritePool[static_cast<size_t>(type)];
     }

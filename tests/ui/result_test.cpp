@@ -15,9 +15,11 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiControls.h"
 #include "platform/ui/UiGraphics.h"
+#include "resources/LocaleManager.h"
 #include "runner/PlayerController.h"
 #include "scenes/GameScene.h"
 #include "services/FirebaseManager.h"
+#include "services/SocialManager.h"
 #include "support/HeadlessGame.h"
 #include "ui/ResultScreenBuilder.h"
 #include "ui/UI_Ingame.h"
@@ -52,6 +54,23 @@ TEST(ResultStanding, ColourAndFormatByDistanceToTheTop) {
         EXPECT_EQ(standing.text, c.text);
         EXPECT_EQ(standing.nearTop, c.nearTop);
     }
+}
+
+TEST(ResultShareText, TheDistanceInMetresRoundedToTwoDecimalsWithGroupedThousands) {
+    struct Case {
+        const char* text;
+        double score;
+        const char* shared;
+    };
+    const Case cases[] = {
+        {"I ran {0}m!", 123456.7, "I ran 1,234.57m!"},
+        {"{0}", 0.0, "0.00"},
+        {"{0}", 99.5, "1.00"},  // rounded, where the HUD cuts
+        {"{0}", 100000000.0, "1,000,000.00"},
+        {"{0} and {0}", 1234.0, "12.34 and 12.34"},
+        {"no place", 5000.0, "no place"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(pimoly::FormatShareResult(c.text, c.score), c.shared) << c.score;
 }
 
 class ResultScreen : public ::testing::Test {
@@ -214,6 +233,17 @@ TEST_F(ResultScreen, TheSharePopupAndItsButtons) {
             ASSERT_EQ(sent.size(), 1u);
             EXPECT_EQ(sent.back().name, "PM_SCENE_GAMEOVER_SHARE");
             EXPECT_EQ(sent.back().button_click, c.event);
+            // What reached the sharing bridge: the link alone for the first service, the result text else.
+            auto* social = pimoly::SocialManager::instance();
+            ASSERT_NE(social, nullptr);
+            const bool linkOnly = std::string(c.button) == "btn_facebook";
+            EXPECT_EQ(social->mURL, linkOnly ? pimoly::SocialManager::ShareLink() : "");
+            const std::string text =
+                pimoly::LocaleManager::instance()->GetLocale(pimoly::LocaleID::SHARE_RESULT);
+            EXPECT_EQ(social->message, linkOnly
+                                           ? ""
+                                           : pimoly::FormatShareResult(
+                                                 text, pimoly::IngameManager::instance()->GetCurrentScore()));
             EXPECT_TRUE(Shown(screen->obj_popup_share.get()));
             Click("obj_popup_shareBtn/btn_close");
         } else {

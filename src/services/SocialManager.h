@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+#include "game/EnumExpression.h"
+#include "platform/Instance.h"
+
+namespace pimoly {
+
+// Shares a text, a link and the game's share picture to one of three social services through the share
+// bridge of the phone. Only Android has that bridge; elsewhere a share is remembered and goes nowhere.
+class SocialManager : public engine::Component {
+  public:
+    using SocialType = SocialManagerEnums::SocialType;
+
+    static SocialManager* instance() { return engine::RegisteredOrNamed(s_instance, "ManagerModules"); }
+    void Awake() override;
+
+    void SharePost(SocialType type, const std::string& message, const std::string& url);
+    // The app's link that some shares carry (a build setting).
+    static std::string ShareLink();
+
+    std::string loadimageName = "share_pimoly_b.png";
+    std::string saveimageName = "share_pimoly_b.jpg";
+    std::string mURL;
+    SocialType mType = SocialType::facebook;
+    std::string message;
+    // Shares asked for since start-up, for the automation interface and the tests.
+    int shareCount = 0;
+
+  private:
+    static inline engine::Ref<SocialManager> s_instance;
+};
+
+}  // namespace pimoly
