@@ -184,7 +184,8 @@ void RegisterGameAutomation(engine::Application& app) {
             labels["score"] = LabelText(hud->txt_score.get());
             labels["best"] = LabelText(hud->txt_bestScore.get());
             labels["coins"] = LabelText(hud->txt_coin.get());
-            labels["countdown"] = hud->ShownCountdownDigit();
+            const int digit = hud->ShownCountdownDigit();
+            labels["countdown"] = digit > 0 ? Json(digit) : Json(nullptr);
         }
         if (auto* result = world->FindObjectOfType<UI_Result>()) {
             labels["score"] = LabelText(result->txt_score.get());

@@ -180,6 +180,11 @@ void UI_Ingame::Update() {
         isShowingAd = false;
         gc->closeAdPopup = false;
     }
+    // The back key resumes a paused run; only the frame it goes down, so a held key does not press resume
+    // again while the panel slides away.
+    auto* pause = popup_pause_curve.get();
+    if (pause && pause->gameObject().activeInHierarchy() && world().input().GetKeyDown(engine::Key::Escape))
+        OnClick_BTN_Resume();
 }
 
 void UI_Ingame::OnApplicationPause(bool paused) {
