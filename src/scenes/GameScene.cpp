@@ -5,9 +5,11 @@
 #include "game/GameData.h"
 #include "game/IngameManager.h"
 #include "game/SceneLoadManager.h"
+#include "platform/Resources.h"
 #include "platform/World.h"
 #include "platform/animation/TimelineAnimation.h"
 #include "platform/render/Camera.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextLabel.h"
 #include "resources/AtlasManager.h"
 #include "resources/FontManager.h"
@@ -83,10 +85,18 @@ void BuildUi(World& world) {
     logoScreen->AddComponent<UI_Logo>();
     auto* logoTitle = world.CreateGameObject("img_logo", logoScreen);
     logoTitle->SetLocalPosition({0, 0.4f, 0});
+    // The dark drop under the letters keeps them readable on the white splash.
+    auto* logoShadow = world.CreateGameObject("img_logo_shadow", logoTitle);
+    logoShadow->SetLocalPosition({0.04f, -0.07f, 0});
+    auto* shadow = logoShadow->AddComponent<engine::TextLabel>();
+    shadow->SetText("PIMOLY");
+    shadow->fontSize = 96;
+    shadow->color = engine::Color::FromRgba8(150, 78, 0);
+    shadow->sortingOrder = 99;
     auto* title = logoTitle->AddComponent<engine::TextLabel>();
     title->SetText("PIMOLY");
     title->fontSize = 96;
-    title->color = engine::Color::FromRgba8(255, 201, 74);
+    title->color = engine::Color::FromRgba8(255, 184, 28);
     title->sortingOrder = 100;
     auto* mirn = world.CreateGameObject("img_logo_mirn", logoScreen);
     mirn->SetLocalPosition({0, -0.6f, 0});
@@ -148,7 +158,16 @@ void BuildGameScene(World& world) {
 
     auto* effectObject = world.CreateGameObject("MainSceneEffect");
     auto* effect = effectObject->AddComponent<MainSceneEffect>();
-    effect->obj_wood = world.CreateGameObject("obj_wood", effectObject);
+    // The deck Tamo waits on in the main menu, a little above the run's ground level.
+    auto* wood = world.CreateGameObject("obj_wood", effectObject);
+    wood->SetLocalPosition({-3.56f, 0.0f, 0.0f});
+    auto* deck = world.CreateGameObject("img_wood", wood);
+    deck->SetLocalPosition({0.0f, -3.42f, 0.0f});
+    auto* deckRenderer = deck->AddComponent<engine::SpriteRenderer>();
+    if (auto effects = engine::Resources::LoadAtlas("atlas/atl_map_effect"))
+        deckRenderer->sprite = effects->Get("wood_deck");
+    deckRenderer->sortingOrder = 15;
+    effect->obj_wood = wood;
 
     auto* player = BuildRunner(world)->GetComponent<PlayerController>();
 

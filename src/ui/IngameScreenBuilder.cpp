@@ -98,8 +98,8 @@ void BuildIngameScreen(World& world, GameObject& screenRoot) {
     coins->alignment = engine::TextAlign::kLeft;
     screen->txt_coin = coins;
 
-    // The Mirn gauge under the score.
-    auto* gauge = b.ImageAt("grp_gauge", root, AnchorPresets::TopCenter, {0.0f, -112.0f}, {312.0f, 48.0f},
+    // The Mirn gauge under the score, low enough to clear the best panel on a 4:3 screen.
+    auto* gauge = b.ImageAt("grp_gauge", root, AnchorPresets::TopCenter, {0.0f, -126.0f}, {312.0f, 48.0f},
                             "ingame_gauge_back");
     gauge->raycastTarget = false;
     auto* fill = b.ImageAt("img_gauge", &gauge->gameObject(), AnchorPresets::MiddleCenter, {0.0f, 0.0f},

@@ -34,7 +34,10 @@ engine::GameObject* BuildLoadingIndicator(engine::World& world, engine::GameObje
     const ScreenLayout b{world, engine::Resources::LoadAtlas("atlas/atl_ui")};
     auto* backdrop =
         b.ImageAt("img_back", root, engine::AnchorPresets::StretchAll, {0.0f, 0.0f}, {0.0f, 0.0f}, "", true);
-    backdrop->color = engine::Color{0.0f, 0.0f, 0.0f, 0.4f};
+    backdrop->color = engine::Color{0.0f, 0.0f, 0.0f, 0.6f};
+    // The dots sit on a pill of their own, so whatever the screen shows under them does not show through.
+    b.ImageAt("img_pill", root, engine::AnchorPresets::MiddleCenter, {0.0f, 0.0f}, {280.0f, 100.0f},
+              "ui_loading_back", false);
     auto* indicator = root->AddComponent<LoadingIndicator>();
     for (size_t i = 0; i < indicator->dots.size(); ++i) {
         const float x = (static_cast<float>(i) - 1.0f) * 72.0f;

@@ -122,8 +122,12 @@ void BuildMainScreen(World& world, GameObject& screenRoot) {
     screen->obj_canvas_rect = start->gameObject().GetComponent<engine::RectTransform>();
 
     // The title and the prompt stay above the ground, clear of the runner.
-    auto* title = b.Label("sp_title", root, AnchorPresets::TopCenter, {0.0f, -150.0f}, {600.0f, 110.0f},
-                          "PIMOLY", 96.0f, Color::FromRgba8(255, 201, 74));
+    // A dark drop under the letters keeps the title readable over the sky and the clouds.
+    auto* title = b.Element("sp_title", root, AnchorPresets::TopCenter, {0.0f, -150.0f}, {600.0f, 110.0f});
+    b.Label("txt_shadow", &title->gameObject(), AnchorPresets::MiddleCenter, {3.0f, -6.0f}, {600.0f, 110.0f},
+            "PIMOLY", 96.0f, Color::FromRgba8(150, 78, 0));
+    b.Label("txt_title", &title->gameObject(), AnchorPresets::MiddleCenter, {0.0f, 0.0f}, {600.0f, 110.0f},
+            "PIMOLY", 96.0f, Color::FromRgba8(255, 184, 28));
     screen->sp_title = Animated(title->gameObject(), "animation/ui/title");
     auto* prompt = b.LocaleLabel("obj_start", root, {0.0f, 10.0f}, {600.0f, 60.0f}, LocaleID::COMM_TAPTOSTART,
                                  "Tap to start", 44.0f);
@@ -158,9 +162,9 @@ void BuildMainScreen(World& world, GameObject& screenRoot) {
         .SetActive(false);
     screen->obj_btn_shop = shopObject;
 
-    // The shield offer at the bottom left; the runner lines up with its background.
+    // The shield offer above the runner at the left; the runner lines up with its background.
     auto* shield =
-        b.Element("grp_shield", root, AnchorPresets::BottomLeft, {140.0f, 90.0f}, {230.0f, 130.0f});
+        b.Element("grp_shield", root, AnchorPresets::BottomLeft, {140.0f, 255.0f}, {230.0f, 130.0f});
     GameObject* shieldObject = &shield->gameObject();
     auto* shieldBack = b.ImageAt("img_shieldBack", shieldObject, AnchorPresets::StretchAll, {0.0f, 0.0f},
                                  {0.0f, 0.0f}, "main_shield_back");

@@ -134,14 +134,15 @@ void BuildResultScreen(World& world, GameObject& screenRoot) {
     screen->obj_bonusCoin = bonus;
     b.ImageAt("img_movie", bonusObject, AnchorPresets::MiddleLeft, {50.0f, 4.0f}, {64.0f, 50.0f},
               "result_movie");
-    b.ImageAt("img_coin", bonusObject, AnchorPresets::MiddleCenter, {10.0f, 4.0f}, {44.0f, 44.0f},
+    b.ImageAt("img_coin", bonusObject, AnchorPresets::MiddleCenter, {-4.0f, 4.0f}, {48.0f, 48.0f},
               "result_coin");
-    b.Label("txt_get", bonusObject, AnchorPresets::MiddleRight, {-48.0f, 24.0f}, {90.0f, 30.0f}, "GET", 24.0f)
+    b.Label("txt_get", bonusObject, AnchorPresets::MiddleRight, {-64.0f, 24.0f}, {104.0f, 30.0f}, "GET",
+            24.0f)
         ->gameObject()
         .AddComponent<LocaleText>()
         ->id = LocaleID::COMM_GET;
-    screen->txt_bonusCoin = b.Label("txt_coin", bonusObject, AnchorPresets::MiddleRight, {-48.0f, -12.0f},
-                                    {90.0f, 40.0f}, "10", 36.0f);
+    screen->txt_bonusCoin = b.Label("txt_coin", bonusObject, AnchorPresets::MiddleRight, {-64.0f, -12.0f},
+                                    {104.0f, 40.0f}, "10", 36.0f);
     screen->obj_bonus = &b.ImageAt("obj_bonus", bonusObject, AnchorPresets::TopRight, {0.0f, 4.0f},
                                    {96.0f, 48.0f}, "result_new")
                              ->gameObject();
