@@ -1,5 +1,7 @@
 #include "ui/IngameScreenBuilder.h"
 
+#include "ui/ScreenEffects.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -97,6 +99,14 @@ void BuildIngameScreen(World& world, GameObject& screenRoot) {
                           {120.0f, 48.0f}, "0", 36.0f);
     coins->alignment = engine::TextAlign::kLeft;
     screen->txt_coin = coins;
+    // A flare on the purse for every coin, and sparkles around the score once the best is beaten.
+    auto* coinFlare = b.Element("obj_coinParticle", &coin->gameObject(), AnchorPresets::MiddleLeft,
+                                {26.0f, 0.0f}, {48.0f, 48.0f});
+    screen->obj_coinParticle = AddCoinFlare(coinFlare->gameObject(), b.atlas.get());
+    auto* bestSparkles =
+        b.Element("obj_bestParticle", root, AnchorPresets::TopCenter, {0.0f, -48.0f}, {480.0f, 56.0f});
+    screen->obj_bestParticle = AddSparkles(bestSparkles->gameObject(), b.atlas.get(), {300.0f, 60.0f}, true);
+    bestSparkles->gameObject().SetActive(false);
 
     // The Mirn gauge under the score, low enough to clear the best panel on a 4:3 screen.
     auto* gauge = b.ImageAt("grp_gauge", root, AnchorPresets::TopCenter, {0.0f, -126.0f}, {312.0f, 48.0f},

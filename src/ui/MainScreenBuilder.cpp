@@ -1,5 +1,7 @@
 #include "ui/MainScreenBuilder.h"
 
+#include "ui/ScreenEffects.h"
+
 #include <iterator>
 
 #include <functional>
@@ -336,6 +338,11 @@ void BuildMainScreen(World& world, GameObject& screenRoot) {
     auto* listCoin = b.ImageAt("grp_list_coin", listObject, AnchorPresets::TopLeft, {110.0f, -44.0f},
                                {150.0f, 56.0f}, "main_coin_back");
     screen->obj_popup_list_coin = &listCoin->gameObject();
+    auto* flareRoot = b.Element("particle_coin02", &listCoin->gameObject(), AnchorPresets::MiddleLeft,
+                                {26.0f, 0.0f}, {44.0f, 44.0f});
+    auto* flare = b.Element("flare", &flareRoot->gameObject(), AnchorPresets::MiddleCenter, {0.0f, 0.0f},
+                            {44.0f, 44.0f});
+    AddCoinFlare(flare->gameObject(), b.atlas.get());
     b.ImageAt("img_coin", &listCoin->gameObject(), AnchorPresets::MiddleLeft, {26.0f, 0.0f}, {44.0f, 44.0f},
               "main_coin");
     screen->txt_listCoin = b.Label("txt_coin", &listCoin->gameObject(), AnchorPresets::MiddleLeft,

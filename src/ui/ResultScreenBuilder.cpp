@@ -1,5 +1,12 @@
 #include "ui/ResultScreenBuilder.h"
 
+#include <algorithm>
+#include <cmath>
+#include "platform/animation/Animator.h"
+#include "platform/animation/AnimatorController.h"
+#include "ui/AnimationEventCallback.h"
+#include "ui/ScreenEffects.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,6 +52,45 @@ struct Builder : ScreenLayout {
         rt->gameObject().AddComponent<engine::TimelinePose>();
         return animation;
     }
+};
+
+// Hidden until "getcoin"; the event at its second frame asks the result screen for the purse's flare.
+constexpr const char* kRewardController = R"({
+  "entry": "idle",
+  "states": [
+    { "name": "idle", "fps": 1, "frames": ["result_coin"] },
+    { "name": "getcoin", "loop": false,
+      "frames": [{ "sprite": "result_coin", "duration": 0.35 }, { "sprite": "result_coin", "duration": 0.75 }],
+      "events": [{ "frame": 1, "name": "GetCoinReward" }] } ],
+  "transitions": [
+    { "from": "idle", "trigger": "getcoin", "to": "getcoin" },
+    { "from": "getcoin", "trigger": "getcoin", "to": "getcoin" },
+    { "from": "getcoin", "exit": true, "to": "idle" } ] })";
+
+// Draws the reward animation's state: a pop in, a rise, a fade; nothing while idle.
+class RewardCoinMotion : public engine::Component {
+  public:
+    void Start() override {
+        if (auto* rt = gameObject().GetComponent<engine::RectTransform>()) rest_ = rt->anchoredPosition;
+    }
+    void LateUpdate() override {
+        auto* source = animator.get();
+        auto* rt = gameObject().GetComponent<engine::RectTransform>();
+        if (!source || !rt) return;
+        const bool playing = source->currentState() == "getcoin";
+        const float t = playing ? source->normalizedTime() : 1.0f;
+        const float pop = playing ? std::min(1.0f, t / 0.2f) : 0.0f;
+        const float scale = playing ? pop * (1.0f + 0.2f * std::sin(pop * 3.14159265f)) : 0.0f;
+        gameObject().SetLocalScale({scale, scale, 1.0f});
+        rt->anchoredPosition = {rest_.x, rest_.y + 40.0f * t};
+        const float alpha = t > 0.7f ? (1.0f - t) / 0.3f : 1.0f;
+        for (auto* child : gameObject().children())
+            if (auto* graphic = child->GetComponent<engine::Graphic>()) graphic->color.a = alpha;
+    }
+    engine::Ref<engine::Animator> animator;
+
+  private:
+    engine::Vector2 rest_{};
 };
 
 std::function<void()> Call(UI_Result* screen, void (UI_Result::*handler)()) {
@@ -94,12 +140,15 @@ void BuildResultScreen(World& world, GameObject& screenRoot) {
                                 ->gameObject();
     screen->obj_gameovermirn = b.ImageAt("obj_gameovermirn", panelObject, AnchorPresets::MiddleLeft,
                                          {-70.0f, 40.0f}, {160.0f, 144.0f}, "result_gameover_tamo");
+    // A new record: sparkles around the panel and confetti falling over it.
     auto* effect =
         b.Element("obj_best_effect", panelObject, AnchorPresets::StretchAll, {0.0f, 0.0f}, {0.0f, 0.0f});
+    AddSparkles(effect->gameObject(), b.atlas.get(), {560.0f, 320.0f}, true);
     screen->obj_best_effect = &effect->gameObject();
     screen->ptcBestscoreEffect = &effect->gameObject();
     auto* paper = b.Element("obj_best_effect_paper", panelObject, AnchorPresets::StretchAll, {0.0f, 0.0f},
                             {0.0f, 0.0f});
+    AddConfetti(paper->gameObject(), {760.0f, 420.0f});
     screen->obj_best_effect_paper = &paper->gameObject();
     screen->ptcBestscorePaperEffect = &paper->gameObject();
 
@@ -126,6 +175,26 @@ void BuildResultScreen(World& world, GameObject& screenRoot) {
                           {110.0f, 48.0f}, "0", 36.0f);
     coins->alignment = engine::TextAlign::kLeft;
     screen->txt_coin = coins;
+    auto* coinFlare = b.Element("particle_getcoin", &purse->gameObject(), AnchorPresets::MiddleLeft,
+                                {26.0f, 0.0f}, {48.0f, 48.0f});
+    screen->particleGetcoinEffect = AddCoinFlare(coinFlare->gameObject(), b.atlas.get());
+
+    // The paid bonus: "+N" with a coin pops up beside the purse and rises; its keyframe event bursts the
+    // purse's flare.
+    auto* reward =
+        b.Element("grp_getcoin", root, AnchorPresets::TopRight, {-100.0f, -210.0f}, {180.0f, 60.0f});
+    b.ImageAt("img_coin", &reward->gameObject(), AnchorPresets::MiddleLeft, {30.0f, 0.0f}, {48.0f, 48.0f},
+              "main_coin");
+    auto* rewardLabel = b.Label("text_coinReward", &reward->gameObject(), AnchorPresets::MiddleLeft,
+                                {116.0f, 0.0f}, {110.0f, 48.0f}, "0", 40.0f, kGold);
+    rewardLabel->alignment = engine::TextAlign::kLeft;
+    screen->text_coinReward = rewardLabel;
+    auto* rewardAnimator = reward->gameObject().AddComponent<engine::Animator>();
+    rewardAnimator->updateMode = engine::AnimatorUpdateMode::UnscaledTime;
+    rewardAnimator->SetController(engine::AnimatorController::Parse(kRewardController, b.atlas));
+    reward->gameObject().AddComponent<AnimationEventCallback>();
+    reward->gameObject().AddComponent<RewardCoinMotion>()->animator = rewardAnimator;
+    screen->getcoinAnim = rewardAnimator;
 
     // The bonus offer under the panel, with its new-record marker.
     auto* bonus = b.ButtonAt("obj_bonusCoin", root, AnchorPresets::MiddleCenter, {0.0f, -205.0f},

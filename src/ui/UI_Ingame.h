@@ -12,7 +12,7 @@
 namespace engine {
 class Button;
 class Image;
-class ParticleSystem;
+class UiParticles;
 class RectTransform;
 class Sprite;
 class Text;
@@ -95,8 +95,8 @@ class UI_Ingame : public engine::Component {
     engine::Ref<engine::Image> img_gauge;
     engine::Ref<engine::Component> gaugeAni;
     engine::Ref<engine::Image> img_icon;
-    engine::Ref<engine::ParticleSystem> obj_coinParticle;
-    engine::Ref<engine::ParticleSystem> obj_bestParticle;
+    engine::Ref<engine::UiParticles> obj_coinParticle;
+    engine::Ref<engine::UiParticles> obj_bestParticle;
     engine::Ref<engine::RectTransform> titleRect;
     engine::Ref<PopupCurve> popup_pause_curve;
 

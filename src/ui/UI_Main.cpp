@@ -12,10 +12,10 @@
 #include "platform/Services.h"
 #include "platform/World.h"
 #include "platform/animation/TimelineAnimation.h"
-#include "platform/particles/ParticleSystem.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiControls.h"
 #include "platform/ui/UiGraphics.h"
+#include "platform/ui/UiParticles.h"
 #include "resources/LocaleManager.h"
 #include "resources/SoundManager.h"
 #include "services/AchivementData.h"
@@ -431,7 +431,7 @@ void UI_Main::SetAciveGetCoinEffect() {
     auto* purse = obj_popup_list_coin.get();
     if (!purse) return;
     if (auto* flare = purse->Find("particle_coin02/flare"))
-        if (auto* particles = flare->GetComponent<engine::ParticleSystem>()) particles->Play();
+        if (auto* particles = flare->GetComponent<engine::UiParticles>()) particles->Play();
     if (auto* coins = txt_listCoin.get())
         if (auto* gc = GameController::instance()) coins->SetText(std::to_string(gc->GetMyCoin()));
 }

@@ -16,7 +16,7 @@ namespace engine {
 class Animator;
 class Button;
 class Image;
-class ParticleSystem;
+class UiParticles;
 class RectTransform;
 class Sprite;
 class Text;
@@ -108,7 +108,7 @@ class UI_Result : public engine::Component {
     engine::Ref<engine::Text> txt_rank;
     engine::Ref<engine::GameObject> grp_topRank;
     engine::Ref<engine::Button> obj_bonusCoin;
-    engine::Ref<engine::ParticleSystem> particleGetcoinEffect;
+    engine::Ref<engine::UiParticles> particleGetcoinEffect;
     engine::Ref<engine::GameObject> ptcBestscoreEffect;
     engine::Ref<engine::GameObject> ptcBestscorePaperEffect;
 

@@ -10,11 +10,13 @@
 #include "game/IngameManager.h"
 #include "persistence/SaveLoad.h"
 #include "platform/World.h"
+#include "platform/animation/Animator.h"
 #include "platform/animation/TimelineAnimation.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiControls.h"
 #include "platform/ui/UiGraphics.h"
+#include "platform/ui/UiParticles.h"
 #include "resources/LocaleManager.h"
 #include "runner/PlayerController.h"
 #include "scenes/GameScene.h"
@@ -201,6 +203,16 @@ TEST_F(ResultScreen, AVideoThatNeverPaysLeavesTheOfferLiveAndAPaymentUsesItOnce)
     EXPECT_FALSE(screen->obj_bonusCoin->interactable);
     EXPECT_EQ(screen->txt_coin->text(), std::to_string(gc().GetMyCoin()));
     EXPECT_FALSE(Shown(screen->obj_bonus.get()));
+    // The paid coins rise beside the purse, and the animation's keyframe bursts the purse's flare.
+    EXPECT_EQ(screen->text_coinReward->text(), std::to_string(screen->rewardCoin.GetValue()));
+    ASSERT_NE(screen->getcoinAnim.get(), nullptr);
+    EXPECT_EQ(screen->getcoinAnim->currentState(), "getcoin");
+    ASSERT_NE(screen->particleGetcoinEffect.get(), nullptr);
+    EXPECT_FALSE(screen->particleGetcoinEffect->isPlaying());
+    game->Run("seconds 0.5");
+    EXPECT_TRUE(screen->particleGetcoinEffect->isPlaying());
+    game->Run("seconds 1.5");
+    EXPECT_EQ(screen->getcoinAnim->currentState(), "idle");
 }
 
 TEST_F(ResultScreen, TheSharePopupAndItsButtons) {
