@@ -12,6 +12,9 @@
 #include "platform/ui/UiGraphics.h"
 #include "resources/FontManager.h"
 #include "runner/PlayerController.h"
+#include "platform/Device.h"
+#include "platform/Services.h"
+#include "resources/LocaleManager.h"
 #include "support/HeadlessGame.h"
 #include "ui/IngameScreenBuilder.h"
 #include "ui/UI_Ingame.h"
@@ -198,12 +201,30 @@ TEST_F(IngameHud, TheCoinButtonNeedsTheFullPrice) {
 
 TEST_F(IngameHud, TheVideoButtonWithoutAnAdServiceLeavesTheOfferRunning) {
     DieAndOfferContinue();
-    const float before = screen->continueTime;
+    Frames(12);  // the offer has slid in
     Click("obj_Popup/popup_continue/grp_button/btn_ad");
+    // No video is ready: the countdown holds while the error dialog is up, and goes on once it is confirmed.
+    EXPECT_TRUE(screen->isShowingAd);
+    const auto* dialog = engine::Services::device()->OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->message,
+              pimoly::LocaleManager::instance()->GetLocale(pimoly::LocaleID::COMM_ERROR_ADS));
+    const float held = screen->continueTime;
+    Frames(6);
+    EXPECT_EQ(screen->continueTime, held);
+    ASSERT_TRUE(game().Run("answer OK"));
     EXPECT_FALSE(screen->isShowingAd);
     Frames(6);
-    EXPECT_LT(screen->continueTime, before);
+    EXPECT_LT(screen->continueTime, held);
     EXPECT_TRUE(Shown(screen->obj_Popup_continue.get()));
+}
+
+TEST_F(IngameHud, AClickOnTheOfferWhileItSlidesInSaysItMissed) {
+    gc().SetMyCoin(500);
+    DieAndOfferContinue();
+    ASSERT_TRUE(game().Run("click UIController/UI_Ingame/obj_Popup/popup_continue/grp_button/btn_coin"));
+    EXPECT_NE(game().TakeOutput().find("moved away"), std::string::npos);
+    EXPECT_EQ(gc().GetMyCoin(), 500);
 }
 
 TEST_F(IngameHud, TheGaugeTurnsActiveOnceTheFillReachesPointNineNine) {

@@ -40,6 +40,8 @@ class Automation {
     struct UiHitTester {
         std::function<std::optional<Vector2>(const GameObject&)> centerOf;
         std::function<const GameObject*(Vector2)> hitAt;
+        // What the last press of the pointer landed on, when the frame handled it (null: nothing).
+        std::function<const GameObject*()> lastPressHit;
     };
     void SetUiHitTester(UiHitTester tester) { ui_ = std::move(tester); }
     const UiHitTester& ui() const { return ui_; }

@@ -117,6 +117,12 @@ bool ScriptRunner::Click(const std::string& path, std::string* error) {
         return true;
     }
     PressAt(center->x, center->y);
+    // The frame may have moved the element (a popup still sliding in) before the press was handled.
+    const GameObject* landed = ui.lastPressHit ? ui.lastPressHit() : object;
+    bool landedOnTarget = false;
+    for (const GameObject* o = landed; o; o = o->parent()) landedOnTarget = landedOnTarget || o == object;
+    if (!landedOnTarget)
+        out_ << "click " << path << ": not pressed, the element moved away during the frame" << std::endl;
     return true;
 }
 

@@ -169,6 +169,10 @@ void UiSystem::InstallAutomation(Automation& automation, World& world) {
         const auto* ui = w->GetSystem<UiSystem>();
         return ui ? ui->Raycast(p) : nullptr;
     };
+    tester.lastPressHit = [w]() -> const GameObject* {
+        const auto* ui = w->GetSystem<UiSystem>();
+        return ui ? ui->lastPressHit_.get() : nullptr;
+    };
     automation.SetUiHitTester(std::move(tester));
     automation.AddObjectInspector([](const GameObject& object, Automation::Json& out) {
         if (const auto* button = object.GetComponent<UiButton>()) out["interactable"] = button->interactable;
@@ -288,6 +292,7 @@ void UiSystem::PointerDown(Vector2 p) {
     dragCandidate_ = nullptr;
     dragging_ = nullptr;
     GameObject* hit = Raycast(p);
+    lastPressHit_ = hit;
     if (!hit) return;
     if (auto* button = hit->GetComponent<UiButton>()) {
         pressedButton_ = button;

@@ -84,6 +84,9 @@ class UiSystem : public EngineSystem {
     static constexpr float kDragThreshold = 10.0f;
 
   private:
+    // What the last press landed on, for the automation interface's click report.
+    Ref<GameObject> lastPressHit_;
+
     void PointerDown(Vector2 p);
     void PointerHeld(Vector2 p, float realDelta);
     void PointerUp(Vector2 p);
