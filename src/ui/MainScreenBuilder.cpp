@@ -76,26 +76,9 @@ std::function<void(Args...)> Call(UI_Main* screen, void (UI_Main::*handler)(Args
     };
 }
 
-void RemoveStandIns(World& world, GameObject& root) {
-    std::vector<GameObject*> old;
-    for (auto* child : root.children()) {
-        if ((child->name() == "btn_start" || child->name() == "obj_start") &&
-            !child->GetComponent<engine::RectTransform>()) {
-            old.push_back(child);
-        }
-    }
-    for (auto* child : old) {
-        // Hidden at once so that path lookups this frame find the new tree; gone at the end of the frame.
-        child->SetActive(false);
-        child->SetName(child->name() + "_old");
-        world.Destroy(child);
-    }
-}
-
 }  // namespace
 
 void BuildMainScreen(World& world, GameObject& screenRoot) {
-    RemoveStandIns(world, screenRoot);
     auto* screen = screenRoot.GetComponent<UI_Main>();
     if (!screen) screen = screenRoot.AddComponent<UI_Main>();
     auto* canvas = screenRoot.GetComponent<engine::Canvas>();

@@ -69,11 +69,6 @@ std::string FormatBonusCountdown(engine::TimeSpan remaining) {
     return buffer;
 }
 
-UI_Main::StartButton& UI_Main::StartButton::operator=(engine::Button* b) {
-    button = b;
-    return *this;
-}
-
 const engine::MessageTable& UI_Main::Messages() const {
     static const engine::MessageTable table = engine::MessageTable::For<UI_Main>({
         {"OnClick_BTN_Start", &UI_Main::OnClick_BTN_Start},

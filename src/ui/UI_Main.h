@@ -18,7 +18,6 @@ class Sprite;
 class Text;
 class TimelineAnimation;
 class Toggle;
-class UiButton;
 }  // namespace engine
 
 namespace pimoly {
@@ -43,15 +42,6 @@ class UI_Main : public engine::Component {
         MAX = 8,
     };
     enum class MainPopupType : int { Popup_None = 0, Popup_Gamelist = 1, Popup_Setting = 2 };
-
-    // The start button as the screen sees it. The scene's older full-screen stand-in may still be
-    // assigned here; it calls the start handler itself, so only a real button is kept.
-    struct StartButton {
-        engine::Ref<engine::Button> button;
-        StartButton& operator=(engine::Button* b);
-        StartButton& operator=(engine::UiButton*) { return *this; }
-        engine::Button* get() const { return button.get(); }
-    };
 
     const engine::MessageTable& Messages() const override;
     void OnEnable() override;
@@ -123,7 +113,7 @@ class UI_Main : public engine::Component {
     engine::Ref<engine::TimelineAnimation> sp_title;
     engine::Ref<engine::TimelineAnimation> sp_mirn;
     engine::Ref<engine::GameObject> grp_mirncontents;
-    StartButton btn_start;
+    engine::Ref<engine::Button> btn_start;
     engine::Ref<engine::Toggle> setting_bgm;
     engine::Ref<engine::Toggle> setting_effect;
     engine::Ref<engine::GameObject> img_shieldBack;

@@ -16,7 +16,6 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/ui/UiButton.h"
 #include "platform/ui/UiControls.h"
 #include "platform/ui/UiGraphics.h"
 
@@ -323,13 +322,6 @@ TEST_F(UiTest, RayCastFindsTheTopmostActiveTarget) {
     low->gameObject().SetActive(false);
     high->gameObject().SetActive(false);
     EXPECT_EQ(hit(centre), "nothing") << "inactive canvases take nothing";
-    // A screen-area button lies below every canvas.
-    auto* area = world.CreateGameObject("area")->AddComponent<UiButton>();
-    high->gameObject().SetActive(true);
-    EXPECT_EQ(hit(centre), "popup");
-    EXPECT_EQ(hit(aside), "area");
-    EXPECT_EQ(ui().HitAt(aside), area);
-    EXPECT_EQ(ui().HitAt(centre), nullptr);
 }
 
 TEST_F(UiTest, ButtonsClickOnReleaseInsideWhenInteractable) {

@@ -5,7 +5,6 @@
 #include "platform/automation/Automation.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Sprite.h"
-#include "platform/ui/UiButton.h"
 #include "platform/ui/UiControls.h"
 #include "platform/ui/UiGraphics.h"
 
@@ -175,7 +174,6 @@ void UiSystem::InstallAutomation(Automation& automation, World& world) {
     };
     automation.SetUiHitTester(std::move(tester));
     automation.AddObjectInspector([](const GameObject& object, Automation::Json& out) {
-        if (const auto* button = object.GetComponent<UiButton>()) out["interactable"] = button->interactable;
         if (const auto* selectable = object.GetComponent<Selectable>())
             out["interactable"] = selectable->interactable;
         if (const auto* toggle = object.GetComponent<Toggle>()) out["isOn"] = toggle->isOn();
@@ -194,7 +192,6 @@ void UiSystem::InstallAutomation(Automation& automation, World& world) {
 }
 
 std::optional<Vector2> UiSystem::CenterOf(const GameObject& object) {
-    if (const auto* button = object.GetComponent<UiButton>()) return button->ScreenRect().Center();
     if (const auto* rt = object.GetComponent<RectTransform>(); rt && rt->canvas()) {
         return rt->ScreenRect().Center();
     }
@@ -225,16 +222,7 @@ GameObject* UiSystem::Raycast(Vector2 point) const {
     for (size_t i = canvases_.size(); i-- > 0;) {
         if (GameObject* hit = canvases_[i]->Raycast(point)) return hit;
     }
-    for (size_t i = buttons_.size(); i-- > 0;) {
-        UiButton* b = buttons_[i];
-        if (b->isActiveAndEnabled() && b->ScreenRect().Contains(point)) return &b->gameObject();
-    }
     return nullptr;
-}
-
-UiButton* UiSystem::HitAt(Vector2 point) const {
-    GameObject* hit = Raycast(point);
-    return hit ? hit->GetComponent<UiButton>() : nullptr;
 }
 
 void UiSystem::Add(Canvas* canvas) {
@@ -258,19 +246,11 @@ void UiSystem::Remove(ScrollRect* scroll) {
     if (dragCandidate_.get() == scroll) dragCandidate_ = nullptr;
     if (dragging_.get() == scroll) dragging_ = nullptr;
 }
-void UiSystem::Add(UiButton* button) {
-    AddOnce(buttons_, button);
-}
-void UiSystem::Remove(UiButton* button) {
-    Erase(buttons_, button);
-    if (pressedButton_.get() == button) pressedButton_ = nullptr;
-}
 
 void UiSystem::OnComponentDestroyed(Component& component) {
     if (auto* canvas = dynamic_cast<Canvas*>(&component)) Remove(canvas);
     if (auto* selectable = dynamic_cast<Selectable*>(&component)) Remove(selectable);
     if (auto* scroll = dynamic_cast<ScrollRect*>(&component)) Remove(scroll);
-    if (auto* button = dynamic_cast<UiButton*>(&component)) Remove(button);
 }
 
 void UiSystem::OnFrame(World& world) {
@@ -288,16 +268,11 @@ void UiSystem::PointerDown(Vector2 p) {
     pressing_ = true;
     pressPoint_ = p;
     pressed_ = nullptr;
-    pressedButton_ = nullptr;
     dragCandidate_ = nullptr;
     dragging_ = nullptr;
     GameObject* hit = Raycast(p);
     lastPressHit_ = hit;
     if (!hit) return;
-    if (auto* button = hit->GetComponent<UiButton>()) {
-        pressedButton_ = button;
-        return;
-    }
     // The nearest control takes the click, the nearest scroll view the drag.
     for (GameObject* o = hit; o; o = o->parent()) {
         if (!pressed_) {
@@ -330,10 +305,8 @@ void UiSystem::PointerHeld(Vector2 p, float realDelta) {
 void UiSystem::PointerUp(Vector2 p) {
     pressing_ = false;
     Selectable* selectable = pressed_.get();
-    UiButton* button = pressedButton_.get();
     ScrollRect* scroll = dragging_.get();
     pressed_ = nullptr;
-    pressedButton_ = nullptr;
     dragging_ = nullptr;
     dragCandidate_ = nullptr;
     if (scroll) {
@@ -346,12 +319,6 @@ void UiSystem::PointerUp(Vector2 p) {
         if (selectable->IsInteractable() && IsUnder(Raycast(p), selectable->gameObject())) {
             selectable->OnPointerClick();
         }
-        return;
-    }
-    if (button && button->interactable && button->isActiveAndEnabled() && HitAt(p) == button &&
-        button->onClick) {
-        auto click = button->onClick;  // the handler may disable or destroy its button
-        click();
     }
 }
 

@@ -14,7 +14,6 @@ class Automation;
 class RenderSystem;
 class ScrollRect;
 class Selectable;
-class UiButton;
 
 // The root of a screen-space UI: lays out and draws its subtree over the world, children after their
 // parents and later siblings on top. Its rect is the whole screen in canvas units: the reference
@@ -50,9 +49,9 @@ class Canvas : public Component, public Overlay {
     uint64_t enableSerial_ = 0;
 };
 
-// Pointer handling for the UI: the ray cast over every canvas (and the plain screen-area buttons below
-// them), presses and clicks, drags of scroll views, the controls' pressed look. Created by the first UI
-// component that is enabled; it answers the input's "pointer over UI" question from then on.
+// Pointer handling for the UI: the ray cast over every canvas, presses and clicks, drags of scroll views, the
+// controls' pressed look. Created by the first UI component that is enabled; it answers the input's "pointer
+// over UI" question from then on.
 class UiSystem : public EngineSystem {
   public:
     static UiSystem& For(World& world);
@@ -63,11 +62,9 @@ class UiSystem : public EngineSystem {
     void OnComponentDestroyed(Component& component) override;
 
     // The topmost UI element at a logical point: canvases by sorting order (later enabled on top of equal
-    // orders), then screen-area buttons; null when none is there.
+    // orders); null when none is there.
     GameObject* Raycast(Vector2 point) const;
-    // The screen-area button the ray cast hits, if it hits one.
-    UiButton* HitAt(Vector2 point) const;
-    // The centre of a UI element in logical pixels: a laid-out RectTransform or a screen-area button.
+    // The centre of a UI element in logical pixels: a laid-out RectTransform, or a canvas's screen.
     static std::optional<Vector2> CenterOf(const GameObject& object);
 
     void Add(Canvas* canvas);
@@ -76,8 +73,6 @@ class UiSystem : public EngineSystem {
     void Remove(Selectable* selectable);
     void Add(ScrollRect* scroll);
     void Remove(ScrollRect* scroll);
-    void Add(UiButton* button);
-    void Remove(UiButton* button);
     uint64_t NextSerial() { return ++serial_; }
 
     // Presses move into a drag beyond this distance in logical pixels.
@@ -95,9 +90,7 @@ class UiSystem : public EngineSystem {
     mutable std::vector<Canvas*> canvases_;  // by sorting order, then enabling
     std::vector<Selectable*> selectables_;
     std::vector<ScrollRect*> scrolls_;
-    std::vector<UiButton*> buttons_;
     Ref<Selectable> pressed_;
-    Ref<UiButton> pressedButton_;
     Ref<ScrollRect> dragCandidate_;
     Ref<ScrollRect> dragging_;
     Vector2 pressPoint_;
