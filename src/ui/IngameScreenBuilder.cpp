@@ -46,10 +46,7 @@ std::function<void()> Call(UI_Ingame* screen, void (UI_Ingame::*handler)()) {
 void BuildIngameScreen(World& world, GameObject& screenRoot) {
     auto* screen = screenRoot.GetComponent<UI_Ingame>();
     if (!screen) screen = screenRoot.AddComponent<UI_Ingame>();
-    auto* canvas = screenRoot.AddComponent<engine::Canvas>();
-    canvas->referenceResolution = {1136.0f, 640.0f};
-    canvas->matchWidthOrHeight = 1.0f;
-    canvas->sortingOrder = 10;
+    ScreenCanvas(screenRoot, 10);
 
     const ScreenLayout b{world, engine::Resources::LoadAtlas("atlas/atl_ui"), true};
     screen->ingameSpritePool = {

@@ -26,11 +26,8 @@ void LoadingIndicator::Update() {
 
 engine::GameObject* BuildLoadingIndicator(engine::World& world, engine::GameObject& parent) {
     auto* root = world.CreateGameObject("obj_loading", &parent);
-    auto* canvas = root->AddComponent<engine::Canvas>();
-    canvas->referenceResolution = {1136.0f, 640.0f};
-    canvas->matchWidthOrHeight = 1.0f;
     // Over every screen and popup, under the fade.
-    canvas->sortingOrder = 80;
+    ScreenCanvas(*root, 80);
     const ScreenLayout b{world, engine::Resources::LoadAtlas("atlas/atl_ui")};
     auto* backdrop =
         b.ImageAt("img_back", root, engine::AnchorPresets::StretchAll, {0.0f, 0.0f}, {0.0f, 0.0f}, "", true);

@@ -81,11 +81,7 @@ std::function<void(Args...)> Call(UI_Main* screen, void (UI_Main::*handler)(Args
 void BuildMainScreen(World& world, GameObject& screenRoot) {
     auto* screen = screenRoot.GetComponent<UI_Main>();
     if (!screen) screen = screenRoot.AddComponent<UI_Main>();
-    auto* canvas = screenRoot.GetComponent<engine::Canvas>();
-    if (!canvas) canvas = screenRoot.AddComponent<engine::Canvas>();
-    canvas->referenceResolution = {1136.0f, 640.0f};
-    canvas->matchWidthOrHeight = 1.0f;
-    canvas->sortingOrder = 10;
+    ScreenCanvas(screenRoot, 10);
 
     const Builder b{{world, engine::Resources::LoadAtlas("atlas/atl_ui")}};
     screen->mainSpritePool = {

@@ -105,10 +105,7 @@ std::function<void()> Call(UI_Result* screen, void (UI_Result::*handler)()) {
 void BuildResultScreen(World& world, GameObject& screenRoot) {
     auto* screen = screenRoot.GetComponent<UI_Result>();
     if (!screen) screen = screenRoot.AddComponent<UI_Result>();
-    auto* canvas = screenRoot.AddComponent<engine::Canvas>();
-    canvas->referenceResolution = {1136.0f, 640.0f};
-    canvas->matchWidthOrHeight = 1.0f;
-    canvas->sortingOrder = 10;
+    ScreenCanvas(screenRoot, 10);
 
     const Builder b{{world, engine::Resources::LoadAtlas("atlas/atl_ui")}};
     screen->resultSpritePool = {

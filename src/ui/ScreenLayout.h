@@ -8,6 +8,7 @@
 #include "game/EnumExpression.h"
 #include "platform/World.h"
 #include "platform/render/SpriteAtlas.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiControls.h"
 #include "platform/ui/UiGraphics.h"
@@ -28,6 +29,17 @@ class LocaleText : public engine::Component {
     }
     LocaleID id = LocaleID::COMM_PAUSE;
 };
+
+// Every screen draws on a canvas of 640 units in height, whatever the screen's shape; the sorting order
+// stacks it among the others.
+inline engine::Canvas* ScreenCanvas(engine::GameObject& root, int sortingOrder) {
+    auto* canvas = root.GetComponent<engine::Canvas>();
+    if (!canvas) canvas = root.AddComponent<engine::Canvas>();
+    canvas->referenceResolution = {1136.0f, 640.0f};
+    canvas->matchWidthOrHeight = 1.0f;
+    canvas->sortingOrder = sortingOrder;
+    return canvas;
+}
 
 // The pieces the screens are laid out from: elements at an anchor, images, labels and buttons from one
 // UI atlas.

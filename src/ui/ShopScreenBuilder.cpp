@@ -102,12 +102,8 @@ void ShopPopMotion::LateUpdate() {
 void BuildShopScreen(World& world, GameObject& shopRoot) {
     auto* shop = shopRoot.GetComponent<UI_Shop>();
     if (!shop) shop = shopRoot.AddComponent<UI_Shop>();
-    auto* canvas = shopRoot.GetComponent<engine::Canvas>();
-    if (!canvas) canvas = shopRoot.AddComponent<engine::Canvas>();
-    canvas->referenceResolution = {1136.0f, 640.0f};
-    canvas->matchWidthOrHeight = 1.0f;
     // Over the screen it opens from.
-    canvas->sortingOrder = 20;
+    ScreenCanvas(shopRoot, 20);
 
     const ScreenLayout b{world, engine::Resources::LoadAtlas("atlas/atl_ui")};
     shop->shopSpritePool = {
