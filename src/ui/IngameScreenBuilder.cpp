@@ -33,14 +33,6 @@ using Sprite = UI_Ingame::IngameSpriteType;
 const Color kWhite = Color::White();
 const Color kNavy = Color::FromRgba8(46, 90, 136);
 
-// Forwards a click to the screen while it exists.
-std::function<void()> Call(UI_Ingame* screen, void (UI_Ingame::*handler)()) {
-    engine::Ref<UI_Ingame> ref(screen);
-    return [ref, handler] {
-        if (auto* s = ref.get()) (s->*handler)();
-    };
-}
-
 }  // namespace
 
 void BuildIngameScreen(World& world, GameObject& screenRoot) {

@@ -68,14 +68,6 @@ engine::TimelineAnimation* Animated(GameObject& object, const char* clips) {
     return animation;
 }
 
-template <class... Args>
-std::function<void(Args...)> Call(UI_Main* screen, void (UI_Main::*handler)(Args...)) {
-    engine::Ref<UI_Main> ref(screen);
-    return [ref, handler](Args... args) {
-        if (auto* s = ref.get()) (s->*handler)(args...);
-    };
-}
-
 }  // namespace
 
 void BuildMainScreen(World& world, GameObject& screenRoot) {
@@ -269,41 +261,21 @@ void BuildMainScreen(World& world, GameObject& screenRoot) {
     privacy->gameObject().SetActive(false);
 
     // The invitation: a backdrop over the settings and a panel with the three services.
-    auto* shareBack = b.ImageAt("obj_popup_share", popupObject, AnchorPresets::StretchAll, {0.0f, 0.0f},
-                                {0.0f, 0.0f}, "", true);
-    shareBack->color = Color{0.0f, 0.0f, 0.0f, 0.45f};
-    screen->obj_popup_share = &shareBack->gameObject();
-    auto* sharePanel = b.ImageAt("obj_popup_shareBtn", popupObject, AnchorPresets::MiddleCenter, {0.0f, 0.0f},
-                                 {520.0f, 400.0f}, "main_panel", true);
-    GameObject* shareObject = &sharePanel->gameObject();
-    screen->obj_popup_shareBtn = shareObject;
-    b.LocaleLabel("txt_title", shareObject, {0.0f, 156.0f}, {400.0f, 60.0f}, LocaleID::COMM_SHARE, "SHARE",
-                  38.0f);
-    struct ShareButton {
-        const char* name;
-        const char* sprite;
-        void (UI_Main::*handler)();
+    const std::function<void()> invite[3] = {Call(screen, &UI_Main::OnClick_BTN_ShareFacebook),
+                                             Call(screen, &UI_Main::OnClick_BTN_ShareTwitter),
+                                             Call(screen, &UI_Main::OnClick_BTN_ShareWirra)};
+    auto closeInvite = [ref] {
+        auto* s = ref.get();
+        if (!s) return;
+        s->OnClick_BTN_ShareClose(s->obj_popup_shareBtn.get());
+        if (auto* back = s->obj_popup_share.get()) back->SetActive(false);
+        if (auto* panel = s->obj_popup_shareBtn.get()) panel->SetActive(false);
     };
-    const ShareButton shareButtons[] = {
-        {"btn_facebook", "result_share_facebook", &UI_Main::OnClick_BTN_ShareFacebook},
-        {"btn_twitter", "result_share_twitter", &UI_Main::OnClick_BTN_ShareTwitter},
-        {"btn_wirra", "result_share_wirra", &UI_Main::OnClick_BTN_ShareWirra},
-    };
-    for (size_t i = 0; i < std::size(shareButtons); ++i) {
-        const float x = (static_cast<float>(i) - 1.0f) * 140.0f;
-        b.ButtonAt(shareButtons[i].name, shareObject, AnchorPresets::MiddleCenter, {x, -30.0f},
-                   {112.0f, 112.0f}, shareButtons[i].sprite, Call(screen, shareButtons[i].handler));
-    }
-    engine::Ref<GameObject> shareBackRef(&shareBack->gameObject());
-    engine::Ref<GameObject> sharePanelRef(shareObject);
-    b.ButtonAt("btn_close", shareObject, AnchorPresets::TopRight, {-18.0f, -18.0f}, {80.0f, 80.0f},
-               "main_btn_close", [ref, shareBackRef, sharePanelRef] {
-                   if (auto* s = ref.get()) s->OnClick_BTN_ShareClose(sharePanelRef.get());
-                   if (auto* back = shareBackRef.get()) back->SetActive(false);
-                   if (auto* panel = sharePanelRef.get()) panel->SetActive(false);
-               });
-    shareBack->gameObject().SetActive(false);
-    shareObject->SetActive(false);
+    const auto invitation = b.SharePopupAt(
+        popupObject, {"main_panel", {520.0f, 400.0f}, 156.0f, 0.45f, "main_btn_close", {-18.0f, -18.0f}},
+        invite, closeInvite);
+    screen->obj_popup_share = &invitation.backdrop->gameObject();
+    screen->obj_popup_shareBtn = invitation.panel;
 
     // The sibling games: title and purse; the list's rows come from the content server's answer.
     auto* list = b.ImageAt("obj_popup_list", popupObject, AnchorPresets::MiddleCenter, {0.0f, 10.0f},

@@ -93,13 +93,6 @@ class RewardCoinMotion : public engine::Component {
     engine::Vector2 rest_{};
 };
 
-std::function<void()> Call(UI_Result* screen, void (UI_Result::*handler)()) {
-    engine::Ref<UI_Result> ref(screen);
-    return [ref, handler] {
-        if (auto* s = ref.get()) (s->*handler)();
-    };
-}
-
 }  // namespace
 
 void BuildResultScreen(World& world, GameObject& screenRoot) {
@@ -226,33 +219,14 @@ void BuildResultScreen(World& world, GameObject& screenRoot) {
                "result_btn_share", Call(screen, &UI_Result::OnClick_BTN_Share));
 
     // The share popup: a backdrop and a panel with the three services and a close control.
-    auto* share =
-        b.ImageAt("obj_popup_share", root, AnchorPresets::StretchAll, {0.0f, 0.0f}, {0.0f, 0.0f}, "", true);
-    share->sprite = nullptr;
-    share->color = Color{0.0f, 0.0f, 0.0f, 0.6f};
-    screen->obj_popup_share = &share->gameObject();
-    auto* shareButtons = b.ImageAt("obj_popup_shareBtn", root, AnchorPresets::MiddleCenter, {0.0f, 0.0f},
-                                   {560.0f, 300.0f}, "result_panel", true);
-    GameObject* shareObject = &shareButtons->gameObject();
-    screen->obj_popup_shareBtn = shareObject;
-    b.LocaleLabel("txt_title", shareObject, {0.0f, 90.0f}, {500.0f, 60.0f}, LocaleID::COMM_SHARE, "SHARE",
-                  40.0f);
-    struct Service {
-        const char* name;
-        const char* face;
-        void (UI_Result::*handler)();
-    };
-    const Service services[] = {
-        {"btn_facebook", "result_share_facebook", &UI_Result::OnClick_BTN_Facebook},
-        {"btn_twitter", "result_share_twitter", &UI_Result::OnClick_BTN_Twitter},
-        {"btn_wirra", "result_share_wirra", &UI_Result::OnClick_BTN_Wirra},
-    };
-    for (int i = 0; i < 3; ++i) {
-        b.ButtonAt(services[i].name, shareObject, AnchorPresets::MiddleCenter, {-150.0f + 150.0f * i, -30.0f},
-                   {112.0f, 112.0f}, services[i].face, Call(screen, services[i].handler));
-    }
-    b.ButtonAt("btn_close", shareObject, AnchorPresets::TopRight, {-10.0f, -10.0f}, {80.0f, 80.0f},
-               "result_btn_close", Call(screen, &UI_Result::OnClick_BTN_ShareClose));
+    const std::function<void()> share[3] = {Call(screen, &UI_Result::OnClick_BTN_Facebook),
+                                            Call(screen, &UI_Result::OnClick_BTN_Twitter),
+                                            Call(screen, &UI_Result::OnClick_BTN_Wirra)};
+    const auto popup = b.SharePopupAt(
+        root, {"result_panel", {560.0f, 300.0f}, 90.0f, 0.6f, "result_btn_close", {-10.0f, -10.0f}}, share,
+        Call(screen, &UI_Result::OnClick_BTN_ShareClose));
+    screen->obj_popup_share = &popup.backdrop->gameObject();
+    screen->obj_popup_shareBtn = popup.panel;
     screen->SetSharePopup(false);
     // The scene is built before the first frame, so the very first result already counts the play and
     // saves the run.

@@ -101,6 +101,54 @@ struct ScreenLayout {
         button->onClick.AddListener(std::move(onClick));
         return button;
     }
+
+    // The invitation to share: a dark backdrop and a panel with the three services' buttons and a close
+    // control. Both start hidden.
+    struct SharePopup {
+        engine::Image* backdrop;
+        engine::GameObject* panel;
+    };
+    struct ShareLook {
+        const char* panelSprite;
+        engine::Vector2 panelSize;
+        float titleY;
+        float backdropAlpha;
+        const char* closeSprite;
+        engine::Vector2 closeOffset;
+    };
+    SharePopup SharePopupAt(engine::GameObject* parent, const ShareLook& look,
+                            const std::function<void()> (&share)[3], std::function<void()> close) const {
+        auto* backdrop = ImageAt("obj_popup_share", parent, engine::AnchorPresets::StretchAll, {0.0f, 0.0f},
+                                 {0.0f, 0.0f}, "", true);
+        backdrop->color = engine::Color{0.0f, 0.0f, 0.0f, look.backdropAlpha};
+        auto* panel = &ImageAt("obj_popup_shareBtn", parent, engine::AnchorPresets::MiddleCenter,
+                               {0.0f, 0.0f}, look.panelSize, look.panelSprite, true)
+                           ->gameObject();
+        LocaleLabel("txt_title", panel, {0.0f, look.titleY}, {400.0f, 60.0f}, LocaleID::COMM_SHARE, "SHARE",
+                    38.0f);
+        static constexpr const char* kButtons[3][2] = {{"btn_facebook", "result_share_facebook"},
+                                                       {"btn_twitter", "result_share_twitter"},
+                                                       {"btn_wirra", "result_share_wirra"}};
+        for (int i = 0; i < 3; ++i) {
+            ButtonAt(kButtons[i][0], panel, engine::AnchorPresets::MiddleCenter,
+                     {(static_cast<float>(i) - 1.0f) * 145.0f, -36.0f}, {112.0f, 112.0f}, kButtons[i][1],
+                     share[i]);
+        }
+        ButtonAt("btn_close", panel, engine::AnchorPresets::TopRight, look.closeOffset, {80.0f, 80.0f},
+                 look.closeSprite, std::move(close));
+        backdrop->gameObject().SetActive(false);
+        panel->SetActive(false);
+        return {backdrop, panel};
+    }
 };
+
+// A control's handler on its screen, called only while the screen exists.
+template <class Screen, class... Args>
+std::function<void(Args...)> Call(Screen* screen, void (Screen::*handler)(Args...)) {
+    engine::Ref<Screen> ref(screen);
+    return [ref, handler](Args... args) {
+        if (auto* s = ref.get()) (s->*handler)(args...);
+    };
+}
 
 }  // namespace pimoly

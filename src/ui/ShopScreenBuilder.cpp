@@ -73,14 +73,6 @@ void AddPopAnimator(GameObject& object, const std::shared_ptr<engine::SpriteAtla
     object.AddComponent<ShopPopMotion>()->animator = animator;
 }
 
-template <void (UI_Shop::*Handler)()>
-std::function<void()> Call(UI_Shop* shop) {
-    engine::Ref<UI_Shop> ref(shop);
-    return [ref] {
-        if (auto* s = ref.get()) (s->*Handler)();
-    };
-}
-
 }  // namespace
 
 void ShopPopMotion::LateUpdate() {
@@ -134,7 +126,7 @@ void BuildShopScreen(World& world, GameObject& shopRoot) {
     AddPopAnimator(title->gameObject(), b.atlas, kPopController);
 
     b.ButtonAt("btn_exit", panelObject, AnchorPresets::TopRight, {-62.0f, -58.0f}, {96.0f, 96.0f},
-               "shop_btn_exit", Call<&UI_Shop::OnClick_BTN_Exit>(shop));
+               "shop_btn_exit", Call(shop, &UI_Shop::OnClick_BTN_Exit));
 
     // The carousel runs across the whole width; its centre marker stands under the enlarged skin.
     auto* scrollGroup =
@@ -190,7 +182,7 @@ void BuildShopScreen(World& world, GameObject& shopRoot) {
     buttonsObject->AddComponent<AnimationEventCallback>();
 
     auto* buy = b.ButtonAt("btn_buy", buttonsObject, AnchorPresets::MiddleCenter, {0.0f, 0.0f},
-                           {300.0f, 110.0f}, "shop_btn_buy", Call<&UI_Shop::OnClick_BTN_Buy>(shop));
+                           {300.0f, 110.0f}, "shop_btn_buy", Call(shop, &UI_Shop::OnClick_BTN_Buy));
     // The greyed face is its own sprite; the state tint would fade it a second time.
     buy->disabledColor = Color::White();
     GameObject* buyObject = &buy->gameObject();
@@ -205,7 +197,7 @@ void BuildShopScreen(World& world, GameObject& shopRoot) {
                                {96.0f, 56.0f}, std::to_string(price).c_str(), 38.0f);
     priceLabel->alignment = engine::TextAlign::kLeft;
     b.ButtonAt("btn_play", buttonsObject, AnchorPresets::MiddleCenter, {0.0f, 0.0f}, {300.0f, 110.0f},
-               "shop_btn_play", Call<&UI_Shop::OnClick_BTN_Play>(shop))
+               "shop_btn_play", Call(shop, &UI_Shop::OnClick_BTN_Play))
         ->gameObject()
         .SetActive(false);
 
