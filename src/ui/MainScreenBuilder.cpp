@@ -1,5 +1,6 @@
 #include "ui/MainScreenBuilder.h"
 
+#include "ui/PopupCurve.h"
 #include "ui/ScreenEffects.h"
 
 #include <iterator>
@@ -203,9 +204,11 @@ void BuildMainScreen(World& world, GameObject& screenRoot) {
     popup->color = Color{0.0f, 0.0f, 0.0f, 0.55f};
     GameObject* popupObject = &popup->gameObject();
     screen->obj_popup = popupObject;
-    auto* setting = b.ImageAt("obj_popup_setting", popupObject, AnchorPresets::MiddleCenter, {0.0f, 20.0f},
+    auto* setting = b.ImageAt("obj_popup_setting", popupObject, AnchorPresets::MiddleCenter, {0.0f, 0.0f},
                               {560.0f, 440.0f}, "main_panel", true);
     GameObject* settingObject = &setting->gameObject();
+    // The menu's panels slide up into place and back down, as every popup does.
+    settingObject->AddComponent<PopupCurve>();
     screen->obj_popup_setting = settingObject;
     b.Label("txt_title", settingObject, AnchorPresets::TopCenter, {0.0f, -44.0f}, {400.0f, 60.0f}, "SETTINGS",
             38.0f)
@@ -215,10 +218,7 @@ void BuildMainScreen(World& world, GameObject& screenRoot) {
     engine::Ref<UI_Main> ref(screen);
     b.ButtonAt("btn_close", settingObject, AnchorPresets::TopRight, {-18.0f, -18.0f}, {80.0f, 80.0f},
                "main_btn_close", [ref] {
-                   auto* s = ref.get();
-                   if (!s) return;
-                   s->OnClick_BTN_SettingPopupClose();
-                   s->SetActivePopup(UI_Main::MainPopupType::Popup_Setting, false);
+                   if (auto* s = ref.get()) s->CloseSettingsPopup();
                });
     auto* settingContents =
         b.Element("grp_contents", settingObject, AnchorPresets::StretchAll, {0.0f, 0.0f}, {0.0f, 0.0f});
@@ -255,7 +255,7 @@ void BuildMainScreen(World& world, GameObject& screenRoot) {
     }
     // The privacy policy sits on the panel's other top corner, shown and hidden with it.
     auto* privacy =
-        b.ButtonAt("btn_privacy", popupObject, AnchorPresets::MiddleCenter, {-262.0f, 222.0f}, {80.0f, 80.0f},
+        b.ButtonAt("btn_privacy", settingObject, AnchorPresets::TopLeft, {18.0f, -18.0f}, {80.0f, 80.0f},
                    "main_btn_privacy", Call(screen, &UI_Main::OnClick_BTN_SettingPrivacy));
     screen->obj_popup_privacy = &privacy->gameObject();
     privacy->gameObject().SetActive(false);
@@ -278,7 +278,7 @@ void BuildMainScreen(World& world, GameObject& screenRoot) {
     screen->obj_popup_shareBtn = invitation.panel;
 
     // The sibling games: title and purse; the list's rows come from the content server's answer.
-    auto* list = b.ImageAt("obj_popup_list", popupObject, AnchorPresets::MiddleCenter, {0.0f, 10.0f},
+    auto* list = b.ImageAt("obj_popup_list", popupObject, AnchorPresets::MiddleCenter, {0.0f, 0.0f},
                            {680.0f, 500.0f}, "main_panel", true);
     GameObject* listObject = &list->gameObject();
     screen->obj_popup_list = listObject;
@@ -299,6 +299,7 @@ void BuildMainScreen(World& world, GameObject& screenRoot) {
     screen->txt_listCoin = b.Label("txt_coin", &listCoin->gameObject(), AnchorPresets::MiddleLeft,
                                    {96.0f, 0.0f}, {90.0f, 48.0f}, "0", 30.0f);
     b.Element("grp_list", listObject, AnchorPresets::StretchAll, {0.0f, -50.0f}, {-60.0f, -140.0f});
+    listObject->AddComponent<PopupCurve>();
     listObject->SetActive(false);
     popupObject->SetActive(false);
 }

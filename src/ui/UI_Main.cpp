@@ -539,18 +539,28 @@ bool UI_Main::ShopShown() const {
     return ui && ui->obj_shop && ui->obj_shop->activeInHierarchy();
 }
 
+void UI_Main::CloseSettingsPopup() {
+    OnClick_BTN_SettingPopupClose();
+    auto* setting = obj_popup_setting.get();
+    auto* curve = setting ? setting->GetComponent<PopupCurve>() : nullptr;
+    if (!curve) {
+        SetActivePopup(MainPopupType::Popup_Setting, false);
+        return;
+    }
+    // The backdrop goes with the panel once it has slid out.
+    engine::Ref<UI_Main> self(this);
+    curve->InActivePopup([self](engine::GameObject*) {
+        if (auto* menu = self.get()) menu->SetActivePopup(MainPopupType::Popup_Setting, false);
+    });
+}
+
 void UI_Main::OnBackKey() {
     if (auto* setting = obj_popup_setting.get(); setting && setting->activeInHierarchy()) {
-        OnClick_BTN_SettingPopupClose();
-        if (auto* curve = setting->GetComponent<PopupCurve>()) {
-            curve->InActivePopup();
-        } else {
-            SetActivePopup(MainPopupType::Popup_Setting, false);
-        }
+        CloseSettingsPopup();
         return;
     }
     if (auto* list = obj_popup_list.get(); list && list->activeInHierarchy()) {
-        SetActivePopup(MainPopupType::Popup_Gamelist, false);
+        OnClick_BTN_GamelistPopupClose();
         return;
     }
     if (alertShow) return;

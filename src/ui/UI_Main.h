@@ -63,6 +63,8 @@ class UI_Main : public engine::Component {
     void OnClick_BTN_DailyBonus();
     void OnClick_BTN_Setting();
     void OnClick_BTN_SettingPopupClose();
+    // Saves and slides the settings out; the backdrop goes when the slide ends.
+    void CloseSettingsPopup();
     void OnClick_BTN_GameCenter();
     void OnClick_BTN_Leaderboard();
     void OnClick_BTN_SettingSave();

@@ -165,6 +165,7 @@ TEST_F(MainMenu, SoundSwitchesStoreTintAndMoveTheirKnob) {
         WaitForPrompt();
         ASSERT_TRUE(Click("btn_setting"));
         ASSERT_TRUE(Shown("obj_popup/obj_popup_setting"));
+        Seconds(0.4);  // the panel has slid in
         const std::string path =
             std::string("obj_popup/obj_popup_setting/grp_contents/") + c.group + "/" + c.toggle;
         auto* back = Object(path + "/img_back")->GetComponent<engine::Image>();
@@ -207,7 +208,7 @@ TEST_F(MainMenu, BackKeyClosesSettingsFirstThenAsksToQuit) {
         ASSERT_NE(device, nullptr);
         ASSERT_TRUE(Click("btn_setting"));
         ASSERT_TRUE(game().Run("key back"));
-        Frames(1);
+        Seconds(0.4);  // the panel slides out, then the backdrop goes with it
         EXPECT_FALSE(Shown("obj_popup"));
         EXPECT_EQ(device->OpenDialog(), nullptr);
 
@@ -256,6 +257,7 @@ TEST_F(MainMenu, TapOnAButtonNeitherStartsNorJumps) {
     EXPECT_TRUE(Shown("obj_popup/obj_popup_setting"));
     EXPECT_EQ(game().Dump()["runner"]["jumpCount"].get<int>(), jumps);
     ASSERT_TRUE(Click("obj_popup/obj_popup_setting/btn_close"));
+    Seconds(0.4);
     EXPECT_FALSE(Shown("obj_popup"));
     // Without the content service the game list stays closed and the menu stays as it was.
     ASSERT_TRUE(Click("btn_gamelist"));
@@ -294,6 +296,7 @@ TEST_F(MainMenu, TheGameListOpensOnTheServersAnswerAndAFailedRequestOnlyShowsThe
     ASSERT_EQ(screen->GetGamesInfo().size(), 1u);
     EXPECT_EQ(screen->GetGamesInfo()[0].rewardCoin, 30);
     EXPECT_TRUE(Shown("obj_popup/obj_popup_list"));
+    Seconds(0.4);
     EXPECT_EQ(screen->txt_moregames->text(),
               pimoly::LocaleManager::instance()->GetLocale(pimoly::LocaleID::COMM_MOREGAMES));
     EXPECT_EQ(screen->txt_listCoin->text(), "42");
