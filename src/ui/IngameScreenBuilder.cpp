@@ -1,6 +1,8 @@
 #include "ui/IngameScreenBuilder.h"
 
 #include "ui/ScreenEffects.h"
+#include "ui/ScreenMotion.h"
+#include "ui/UIController.h"
 
 #include <functional>
 #include <memory>
@@ -58,8 +60,22 @@ void BuildIngameScreen(World& world, GameObject& screenRoot) {
     screen->titleRect = title;
 
     // Score at the top centre, the best at the top left, pause and below it the coins at the top right.
-    auto* score = b.Label("txt_score", root, AnchorPresets::TopCenter, {0.0f, -48.0f}, {480.0f, 56.0f},
-                          "0.00 M", 52.0f);
+    // The score and the gauge are widgets of their own that come on stage when a run starts: the score
+    // drops in from above the screen, the gauge pops up (their places are the tops of these two).
+    auto* scoreWidget =
+        b.Element("obj_ingameScore", root, AnchorPresets::TopCenter, {0.0f, 0.0f}, {600.0f, 120.0f});
+    scoreWidget->pivot = {0.5f, 1.0f};
+    auto* gaugeWidget =
+        b.Element("obj_ingameGauge", root, AnchorPresets::TopCenter, {0.0f, -54.0f}, {400.0f, 120.0f});
+    gaugeWidget->pivot = {0.5f, 1.0f};
+    if (auto* ui = screenRoot.parent() ? screenRoot.parent()->GetComponent<UIController>() : nullptr) {
+        ui->obj_ingameScore =
+            AddSlideMotion(scoreWidget->gameObject(), IngameWidgetController(b.atlas), {}, false);
+        ui->obj_ingameGauge =
+            AddSlideMotion(gaugeWidget->gameObject(), IngameWidgetController(b.atlas), {}, true);
+    }
+    auto* score = b.Label("txt_score", &scoreWidget->gameObject(), AnchorPresets::TopCenter, {0.0f, -48.0f},
+                          {480.0f, 56.0f}, "0.00 M", 52.0f);
     screen->txt_score = score;
     // Dark backings keep the white labels legible over the clouds.
     b.ImageAt("img_best_back", root, AnchorPresets::TopLeft, {150.0f, -50.0f}, {284.0f, 84.0f},
@@ -92,14 +108,14 @@ void BuildIngameScreen(World& world, GameObject& screenRoot) {
     auto* coinFlare = b.Element("obj_coinParticle", &coin->gameObject(), AnchorPresets::MiddleLeft,
                                 {26.0f, 0.0f}, {48.0f, 48.0f});
     screen->obj_coinParticle = AddCoinFlare(coinFlare->gameObject(), b.atlas.get());
-    auto* bestSparkles =
-        b.Element("obj_bestParticle", root, AnchorPresets::TopCenter, {0.0f, -48.0f}, {480.0f, 56.0f});
+    auto* bestSparkles = b.Element("obj_bestParticle", &scoreWidget->gameObject(), AnchorPresets::TopCenter,
+                                   {0.0f, -48.0f}, {480.0f, 56.0f});
     screen->obj_bestParticle = AddSparkles(bestSparkles->gameObject(), b.atlas.get(), {300.0f, 60.0f}, true);
     bestSparkles->gameObject().SetActive(false);
 
     // The Mirn gauge under the score, low enough to clear the best panel on a 4:3 screen.
-    auto* gauge = b.ImageAt("grp_gauge", root, AnchorPresets::TopCenter, {0.0f, -126.0f}, {312.0f, 48.0f},
-                            "ingame_gauge_back");
+    auto* gauge = b.ImageAt("grp_gauge", &gaugeWidget->gameObject(), AnchorPresets::TopCenter, {0.0f, -72.0f},
+                            {312.0f, 48.0f}, "ingame_gauge_back");
     gauge->raycastTarget = false;
     auto* fill = b.ImageAt("img_gauge", &gauge->gameObject(), AnchorPresets::MiddleCenter, {0.0f, 0.0f},
                            {296.0f, 32.0f}, "ingame_gauge");

@@ -1,7 +1,9 @@
 #include "ui/MainScreenBuilder.h"
 
+#include "ui/AnimationEventCallback.h"
 #include "ui/PopupCurve.h"
 #include "ui/ScreenEffects.h"
+#include "ui/ScreenMotion.h"
 
 #include <iterator>
 
@@ -97,7 +99,10 @@ void BuildMainScreen(World& world, GameObject& screenRoot) {
 
     // The title and the prompt stay above the ground, clear of the runner.
     // A dark drop under the letters keeps the title readable over the sky and the clouds.
-    auto* title = b.Element("sp_title", root, AnchorPresets::TopCenter, {0.0f, -150.0f}, {600.0f, 110.0f});
+    auto* titleGroup =
+        b.Element("grp_title", root, AnchorPresets::TopCenter, {0.0f, -150.0f}, {600.0f, 110.0f});
+    auto* title = b.Element("sp_title", &titleGroup->gameObject(), AnchorPresets::MiddleCenter, {0.0f, 0.0f},
+                            {600.0f, 110.0f});
     b.Label("txt_shadow", &title->gameObject(), AnchorPresets::MiddleCenter, {3.0f, -6.0f}, {600.0f, 110.0f},
             "PIMOLY", 96.0f, Color::FromRgba8(150, 78, 0));
     b.Label("txt_title", &title->gameObject(), AnchorPresets::MiddleCenter, {0.0f, 0.0f}, {600.0f, 110.0f},
@@ -116,10 +121,12 @@ void BuildMainScreen(World& world, GameObject& screenRoot) {
                           {130.0f, 48.0f}, "0", 36.0f);
     coins->alignment = engine::TextAlign::kLeft;
     screen->txt_coin = coins;
-    b.ButtonAt("btn_setting", root, AnchorPresets::TopLeft, {70.0f, -64.0f}, {104.0f, 104.0f},
-               "main_btn_setting", Call(screen, &UI_Main::OnClick_BTN_Setting));
-    b.ButtonAt("btn_gamelist", root, AnchorPresets::TopLeft, {190.0f, -64.0f}, {104.0f, 104.0f},
-               "main_btn_gamelist", Call(screen, &UI_Main::OnClick_BTN_Gamelist));
+    auto* settingButton =
+        b.ButtonAt("btn_setting", root, AnchorPresets::TopLeft, {70.0f, -64.0f}, {104.0f, 104.0f},
+                   "main_btn_setting", Call(screen, &UI_Main::OnClick_BTN_Setting));
+    auto* gamelistButton =
+        b.ButtonAt("btn_gamelist", root, AnchorPresets::TopLeft, {190.0f, -64.0f}, {104.0f, 104.0f},
+                   "main_btn_gamelist", Call(screen, &UI_Main::OnClick_BTN_Gamelist));
 
     // The shop at the bottom right with its badge.
     auto* shop = b.ButtonAt("obj_btn_shop", root, AnchorPresets::BottomRight, {-96.0f, 96.0f},
@@ -160,6 +167,22 @@ void BuildMainScreen(World& world, GameObject& screenRoot) {
             std::to_string(price).c_str(), 34.0f);
     shieldObject->SetActive(false);
     screen->grp_shield = shieldObject;
+
+    // When a run starts the menu's parts leave the screen the nearest way; the title goes last, and the
+    // end of its exit brings the run's score and gauge on stage. The shield offer (element 2) shrinks
+    // rather than slides, since the runner lines up with where it stands.
+    const auto menuPart = MenuPartController(b.atlas);
+    screen->main_disappear = {
+        AddSlideMotion(settingButton->gameObject(), menuPart, {0.0f, 220.0f}, false),
+        AddSlideMotion(gamelistButton->gameObject(), menuPart, {0.0f, 220.0f}, false),
+        AddSlideMotion(*shieldObject, menuPart, {0.0f, 0.0f}, true),
+        AddSlideMotion(*shopObject, menuPart, {0.0f, -280.0f}, false),
+        AddSlideMotion(coin->gameObject(), menuPart, {0.0f, 220.0f}, false),
+        AddSlideMotion(titleGroup->gameObject(), MenuPartController(b.atlas, "SetAppearIngame"),
+                       {0.0f, 360.0f}, false),
+        AddSlideMotion(prompt->gameObject(), menuPart, {0.0f, 0.0f}, true),
+    };
+    titleGroup->gameObject().AddComponent<AnimationEventCallback>();
 
     // The daily bonus button floats above a spot on the ground ahead of the runner.
     auto* tile = world.CreateGameObject("obj_mirntile");

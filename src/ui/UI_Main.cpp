@@ -11,6 +11,7 @@
 #include "platform/Device.h"
 #include "platform/Services.h"
 #include "platform/World.h"
+#include "platform/animation/Animator.h"
 #include "platform/animation/TimelineAnimation.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiControls.h"
@@ -139,6 +140,8 @@ void UI_Main::SetShieldButton() {
             shield->SetActive(false);
         } else if (!shield->activeSelf()) {
             shield->SetActive(true);
+            if (main_disappear.size() > 2)
+                if (auto* offer = main_disappear[2].get()) offer->SetTrigger("appear");
             SetActive(Child(shield, "btn_shield/img_shield_on"), false);
             SetActive(Child(shield, "btn_shield/img_shield"), true);
         }
@@ -619,6 +622,8 @@ void UI_Main::OnClick_BTN_Start() {
     if (auto* mirn = sp_mirn.get()) mirn->timeScale = 1.5f;
     SetActive(grp_mirncontents.get(), false);
     PlayMirn(activeDaily ? "open_off" : "sleep_off");
+    for (const auto& part : main_disappear)
+        if (auto* animator = part.get()) animator->SetTrigger("disappear");
     StartSequence(GoStartAfter(0.5f), "GoStart");
 }
 

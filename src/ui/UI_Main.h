@@ -11,6 +11,7 @@
 #include "services/OurgamesInfo.h"
 
 namespace engine {
+class Animator;
 class Button;
 class Image;
 class RectTransform;
@@ -119,6 +120,8 @@ class UI_Main : public engine::Component {
     engine::Ref<engine::Toggle> setting_bgm;
     engine::Ref<engine::Toggle> setting_effect;
     engine::Ref<engine::GameObject> img_shieldBack;
+    // The menu's parts that leave when a run starts; element [2] is the shield offer's.
+    std::vector<engine::Ref<engine::Animator>> main_disappear;
 
     bool isStarted = false;
     bool checkTime = false;

@@ -10,6 +10,7 @@
 #include "platform/Device.h"
 #include "platform/Services.h"
 #include "platform/World.h"
+#include "platform/animation/Animator.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiControls.h"
 #include "platform/ui/UiGraphics.h"
@@ -17,6 +18,7 @@
 #include "services/NetworkManager.h"
 #include "support/HeadlessGame.h"
 #include "ui/MainScreenBuilder.h"
+#include "ui/UIController.h"
 #include "ui/UI_Main.h"
 
 namespace {
@@ -338,6 +340,50 @@ TEST_F(MainMenu, TheSettingsServiceButtonsEndInTheirDialogsWithoutGameServices) 
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->message, "Unable to download.\nPlease try again.");
     ASSERT_TRUE(game().Run("answer OK"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainMenu, AStartSendsTheMenuAwayAndBringsTheScoreAndGaugeOnStage) {
+    WaitForPrompt();
+    ASSERT_EQ(screen->main_disappear.size(), 7u);
+    auto* ui = pimoly::UIController::instance();
+    ASSERT_NE(ui->obj_ingameScore.get(), nullptr);
+    ASSERT_NE(ui->obj_ingameGauge.get(), nullptr);
+    auto* scoreWidget = ui->obj_ingameScore->gameObject().GetComponent<engine::RectTransform>();
+    const engine::Vector2 scorePlace = scoreWidget->anchoredPosition;
+    ASSERT_TRUE(Click("btn_start"));
+    Frames(1);
+    for (const auto& part : screen->main_disappear) {
+        if (part->gameObject().activeInHierarchy()) {
+            EXPECT_EQ(part->currentState(), "disappear") << part->gameObject().name();
+        }
+    }
+    // The end of the title's exit puts the score above the screen; the run's screen then drops it in.
+    Seconds(0.5);
+    EXPECT_EQ(Status(), "Ingame");
+    EXPECT_GT(scoreWidget->anchoredPosition.y, scorePlace.y + 50.0f);
+    Seconds(0.6);
+    EXPECT_EQ(ui->obj_ingameScore->currentState(), "idle");
+    EXPECT_EQ(scoreWidget->anchoredPosition.y, scorePlace.y);
+    EXPECT_EQ(ui->obj_ingameGauge->gameObject().localScale().x, 1.0f);
+}
+
+TEST_F(MainMenu, TheShieldOfferPopsInWhenItBecomesAffordable) {
+    gc().isEquipShield = false;
+    gc().SetMyCoin(10);
+    screen->Initialize();
+    WaitForPrompt();
+    EXPECT_FALSE(Shown("grp_shield"));
+    gc().SetMyCoin(60);
+    screen->SetShieldButton();
+    Frames(1);
+    EXPECT_TRUE(Shown("grp_shield"));
+    EXPECT_EQ(screen->main_disappear[2]->currentState(), "appear");
+    Seconds(0.5);
+    EXPECT_EQ(Object("grp_shield")->localScale().x, 1.0f);
 }
 
 }  // namespace

@@ -1,0 +1,113 @@
+#include "ui/ScreenMotion.h"
+
+#include <string>
+
+#include "platform/animation/AnimatorController.h"
+#include "platform/animation/Tween.h"
+#include "platform/ui/RectTransform.h"
+
+namespace pimoly {
+
+namespace {
+
+float EaseBy(const char* name, float t) {
+    const engine::EaseFunction ease = engine::FindEase(name);
+    return ease ? ease(t) : t;
+}
+
+}  // namespace
+
+void SlideMotion::SetRest(engine::Vector2 rest) {
+    rest_ = rest;
+    restKnown_ = true;
+}
+
+void SlideMotion::LateUpdate() {
+    auto* source = animator.get();
+    auto* rt = gameObject().GetComponent<engine::RectTransform>();
+    if (!source || !rt) return;
+    const std::string& state = source->currentState();
+    const float t = source->normalizedTime();
+    const bool entered = state != state_ || t < lastTime_;
+    if (entered) {
+        from_ = rt->anchoredPosition;
+        state_ = state;
+    }
+    lastTime_ = t;
+    if (!restKnown_) {
+        rest_ = rt->anchoredPosition;
+        restKnown_ = true;
+    }
+    float scale = 1.0f;
+    engine::Vector2 at = rest_;
+    if (state == "appear") {
+        const float k = 1.0f - EaseBy("easeOutCubic", t);
+        at = {rest_.x + away.x * k, rest_.y + away.y * k};
+        if (pop) scale = EaseBy("easeOutBack", t);
+    } else if (state == "disappear") {
+        const float k = EaseBy("easeInCubic", t);
+        at = {rest_.x + away.x * k, rest_.y + away.y * k};
+        if (pop) scale = 1.0f - k;
+    } else if (state == "start") {
+        const float k = EaseBy("easeOutBack", t);
+        at = {from_.x + (rest_.x - from_.x) * k, from_.y + (rest_.y - from_.y) * k};
+        if (pop) scale = EaseBy("easeOutBack", t);
+    }
+    rt->anchoredPosition = at;
+    gameObject().SetLocalScale({scale, scale, 1.0f});
+}
+
+std::shared_ptr<const engine::AnimatorController> MenuPartController(
+    std::shared_ptr<const engine::SpriteAtlas> atlas, const char* disappearEvent) {
+    const std::string events =
+        disappearEvent ? std::string(R"(, "events": [{ "frame": 1, "name": ")") + disappearEvent + R"(" }])"
+                       : "";
+    // The frames only time the states; a UI element has no sprite renderer for them to show.
+    const std::string json = R"({
+  "entry": "idle",
+  "states": [
+    { "name": "idle", "fps": 1, "frames": ["ui_sparkle"] },
+    { "name": "appear", "loop": false, "frames": [{ "sprite": "ui_sparkle", "duration": 0.35 }] },
+    { "name": "disappear", "loop": false,
+      "frames": [{ "sprite": "ui_sparkle", "duration": 0.42 }, { "sprite": "ui_sparkle", "duration": 0.03 }])" +
+                             events + R"( } ],
+  "transitions": [
+    { "from": "appear", "exit": true, "to": "idle" },
+    { "from": "idle", "trigger": "appear", "to": "appear" },
+    { "from": "disappear", "trigger": "appear", "to": "appear" },
+    { "from": "idle", "trigger": "disappear", "to": "disappear" },
+    { "from": "appear", "trigger": "disappear", "to": "disappear" } ] })";
+    return engine::AnimatorController::Parse(json, std::move(atlas));
+}
+
+std::shared_ptr<const engine::AnimatorController> IngameWidgetController(
+    std::shared_ptr<const engine::SpriteAtlas> atlas) {
+    return engine::AnimatorController::Parse(R"({
+  "entry": "start",
+  "states": [
+    { "name": "start", "loop": false, "frames": [{ "sprite": "ui_sparkle", "duration": 0.5 }] },
+    { "name": "idle", "fps": 1, "frames": ["ui_sparkle"] } ],
+  "transitions": [
+    { "from": "start", "exit": true, "to": "idle" },
+    { "from": "idle", "trigger": "start", "to": "start" },
+    { "from": "start", "trigger": "start", "to": "start" } ] })",
+                                             std::move(atlas));
+}
+
+engine::Animator* AddSlideMotion(engine::GameObject& object,
+                                 std::shared_ptr<const engine::AnimatorController> controller,
+                                 engine::Vector2 away, bool pop) {
+    auto* animator = object.AddComponent<engine::Animator>();
+    // UI time: screens move while the game is frozen too.
+    animator->updateMode = engine::AnimatorUpdateMode::UnscaledTime;
+    animator->SetController(std::move(controller));
+    auto* motion = object.AddComponent<SlideMotion>();
+    motion->animator = animator;
+    // Its place is where it was built, whatever moves it before it first shows.
+    if (auto* rt = object.GetComponent<engine::RectTransform>()) motion->SetRest(rt->anchoredPosition);
+    motion->away = away;
+    motion->pop = pop;
+    return animator;
+}
+
+}  // namespace pimoly
