@@ -1,8 +1,10 @@
 #include "ui/IngameScreenBuilder.h"
 
+#include "platform/animation/Animator.h"
 #include "ui/ScreenEffects.h"
 #include "ui/ScreenMotion.h"
 #include "ui/UIController.h"
+#include "world/ImageAnimation.h"
 
 #include <functional>
 #include <memory>
@@ -86,6 +88,13 @@ void BuildIngameScreen(World& world, GameObject& screenRoot) {
     best->alignment = engine::TextAlign::kLeft;
     best->gameObject().AddComponent<LocaleText>()->id = LocaleID::COMM_MYBESTSCORE;
     screen->txt_best = best;
+    // The caption beats once the best is beaten.
+    auto* bestBeat = best->gameObject().AddComponent<engine::Animator>();
+    bestBeat->updateMode = engine::AnimatorUpdateMode::UnscaledTime;
+    bestBeat->SetController(PulseController(b.atlas));
+    best->gameObject().AddComponent<PulseMotion>()->animator = bestBeat;
+    bestBeat->SetEnabled(false);
+    screen->txt_bestAnim = bestBeat;
     auto* bestScore = b.Label("txt_bestScore", root, AnchorPresets::TopLeft, {150.0f, -64.0f},
                               {260.0f, 36.0f}, "0.00 M", 30.0f);
     bestScore->alignment = engine::TextAlign::kLeft;
@@ -124,6 +133,21 @@ void BuildIngameScreen(World& world, GameObject& screenRoot) {
     fill->fillAmount = 0.0f;
     fill->raycastTarget = false;
     screen->img_gauge = fill;
+    // A shine runs along the full gauge, drawn over it only while it runs.
+    auto* shineImage = b.ImageAt("img_gauge_shine", &fill->gameObject(), AnchorPresets::StretchAll,
+                                 {0.0f, 0.0f}, {0.0f, 0.0f}, "ingame_gauge_shine_1", false);
+    auto* shine = shineImage->gameObject().AddComponent<ImageAnimation>();
+    shine->uiImage = shineImage;
+    auto* shown = shineImage->gameObject().AddComponent<ShownWhileEnabled>();
+    shown->source = shine;
+    shown->image = shineImage;
+    shown->fillFrom = fill;
+    shine->m_atlas = b.atlas;
+    shine->spriteName = "ingame_gauge_shine_{0}";
+    shine->frameMax = 4;
+    shine->spritePerFrame = 5;
+    shine->SetEnabled(false);
+    screen->gaugeAni = shine;
     auto* icon = b.ImageAt("img_icon", &gauge->gameObject(), AnchorPresets::MiddleLeft, {-6.0f, 0.0f},
                            {64.0f, 64.0f}, "ingame_icon");
     icon->raycastTarget = false;

@@ -1,10 +1,12 @@
 #include "ui/ScreenMotion.h"
 
+#include <cmath>
 #include <string>
 
 #include "platform/animation/AnimatorController.h"
 #include "platform/animation/Tween.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiGraphics.h"
 
 namespace pimoly {
 
@@ -55,6 +57,37 @@ void SlideMotion::LateUpdate() {
     }
     rt->anchoredPosition = at;
     gameObject().SetLocalScale({scale, scale, 1.0f});
+}
+
+void PulseMotion::LateUpdate() {
+    auto* source = animator.get();
+    float scale = 1.0f;
+    if (source && source->isActiveAndEnabled()) {
+        const float t = source->normalizedTime();
+        scale = 1.0f + 0.12f * std::sin(t * 6.2831853f);
+    }
+    if (gameObject().localScale().x != scale) gameObject().SetLocalScale({scale, scale, 1.0f});
+}
+
+void ShownWhileEnabled::LateUpdate() {
+    auto* picture = image.get();
+    if (!picture) return;
+    const auto* animation = source.get();
+    picture->color.a = animation && animation->isActiveAndEnabled() ? 1.0f : 0.0f;
+    if (const auto* under = fillFrom.get()) {
+        picture->type = under->type;
+        picture->fillMethod = under->fillMethod;
+        picture->fillOrigin = under->fillOrigin;
+        picture->fillAmount = under->fillAmount;
+    }
+}
+
+std::shared_ptr<const engine::AnimatorController> PulseController(
+    std::shared_ptr<const engine::SpriteAtlas> atlas) {
+    return engine::AnimatorController::Parse(R"({
+  "entry": "pulse",
+  "states": [ { "name": "pulse", "loop": true, "frames": [{ "sprite": "ui_sparkle", "duration": 0.8 }] } ] })",
+                                             std::move(atlas));
 }
 
 std::shared_ptr<const engine::AnimatorController> MenuPartController(

@@ -8,6 +8,10 @@
 #include "platform/animation/Animator.h"
 #include "platform/render/SpriteAtlas.h"
 
+namespace engine {
+class Image;
+}
+
 namespace pimoly {
 
 // Gives a screen element the motion of its animator's state: "appear" brings it in from `away` (an
@@ -32,12 +36,33 @@ class SlideMotion : public engine::Component {
     float lastTime_ = 0.0f;
 };
 
+// A beat on an element while its animator is enabled: the best caption once the best is beaten.
+class PulseMotion : public engine::Component {
+  public:
+    void LateUpdate() override;
+    engine::Ref<engine::Animator> animator;
+};
+
+// Shows an image only while a component (its animation) is enabled, and, given a filled image under it,
+// only over the part that image fills.
+class ShownWhileEnabled : public engine::Component {
+  public:
+    void LateUpdate() override;
+    engine::Ref<engine::Component> source;
+    engine::Ref<engine::Image> image;
+    engine::Ref<engine::Image> fillFrom;
+};
+
 // The controller behind a menu part: "idle" at the start, "appear" and "disappear" on their triggers.
 // With an event name, the end of "disappear" sends it (the exit's last keyframe).
 std::shared_ptr<const engine::AnimatorController> MenuPartController(
     std::shared_ptr<const engine::SpriteAtlas> atlas, const char* disappearEvent = nullptr);
 // The controller behind an in-game widget: "start" whenever it is enabled or triggered.
 std::shared_ptr<const engine::AnimatorController> IngameWidgetController(
+    std::shared_ptr<const engine::SpriteAtlas> atlas);
+
+// A looping one-state controller, for a pulse's timing.
+std::shared_ptr<const engine::AnimatorController> PulseController(
     std::shared_ptr<const engine::SpriteAtlas> atlas);
 
 // Adds the animator with that controller in UI time and the motion that draws it.

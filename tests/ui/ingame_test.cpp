@@ -243,6 +243,9 @@ TEST_F(IngameHud, TheGaugeTurnsActiveOnceTheFillReachesPointNineNine) {
         const auto iconFace = c.active ? SpriteType::MIRN_ICON_ON : SpriteType::MIRN_ICON;
         EXPECT_EQ(screen->img_gauge->sprite, screen->ingameSpritePool[static_cast<size_t>(face)]);
         EXPECT_EQ(screen->img_icon->sprite, screen->ingameSpritePool[static_cast<size_t>(iconFace)]);
+        // The shine runs over the full gauge only.
+        ASSERT_NE(screen->gaugeAni.get(), nullptr);
+        EXPECT_EQ(screen->gaugeAni->isActiveAndEnabled(), c.active);
         if (c.active) {
             EXPECT_FLOAT_EQ(screen->img_gauge->fillAmount, 1.0f);
         } else {
