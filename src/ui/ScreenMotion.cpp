@@ -12,8 +12,17 @@ namespace pimoly {
 
 namespace {
 
-float EaseBy(const char* name, float t) {
-    const engine::EaseFunction ease = engine::FindEase(name);
+// Looked up once: the motions run every frame.
+float OutCubic(float t) {
+    static const engine::EaseFunction ease = engine::FindEase("easeOutCubic");
+    return ease ? ease(t) : t;
+}
+float InCubic(float t) {
+    static const engine::EaseFunction ease = engine::FindEase("easeInCubic");
+    return ease ? ease(t) : t;
+}
+float OutBack(float t) {
+    static const engine::EaseFunction ease = engine::FindEase("easeOutBack");
     return ease ? ease(t) : t;
 }
 
@@ -43,17 +52,17 @@ void SlideMotion::LateUpdate() {
     float scale = 1.0f;
     engine::Vector2 at = rest_;
     if (state == "appear") {
-        const float k = 1.0f - EaseBy("easeOutCubic", t);
+        const float k = 1.0f - OutCubic(t);
         at = {rest_.x + away.x * k, rest_.y + away.y * k};
-        if (pop) scale = EaseBy("easeOutBack", t);
+        if (pop) scale = OutBack(t);
     } else if (state == "disappear") {
-        const float k = EaseBy("easeInCubic", t);
+        const float k = InCubic(t);
         at = {rest_.x + away.x * k, rest_.y + away.y * k};
         if (pop) scale = 1.0f - k;
     } else if (state == "start") {
-        const float k = EaseBy("easeOutBack", t);
+        const float k = OutBack(t);
         at = {from_.x + (rest_.x - from_.x) * k, from_.y + (rest_.y - from_.y) * k};
-        if (pop) scale = EaseBy("easeOutBack", t);
+        if (pop) scale = OutBack(t);
     }
     rt->anchoredPosition = at;
     gameObject().SetLocalScale({scale, scale, 1.0f});
