@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <string>
 
 #include "game/GameController.h"
@@ -108,8 +107,14 @@ TEST_F(FullLoop, MenuRunContinueResultRestartResultHome) {
     dump = Do("seconds 10");
     ASSERT_EQ(dump["status"], "Ingame");
     EXPECT_NE(dump["runner"]["state"], "DEADBYCOL");
-    EXPECT_TRUE(std::regex_match(dump["labels"]["score"].get<std::string>(), std::regex(R"(\d+\.\d\d M)")))
-        << dump["labels"]["score"];
+    // The HUD shows the run's distance in metres, as of the frame's start.
+    const std::string shown = dump["labels"]["score"].get<std::string>();
+    ASSERT_GT(shown.size(), 5u);
+    EXPECT_EQ(shown.substr(shown.size() - 2), " M");
+    std::string digits;
+    for (char ch : shown.substr(0, shown.size() - 2))
+        if (ch != ',') digits += ch;
+    EXPECT_NEAR(std::stod(digits), Score(dump) / 100.0, 0.05) << shown;
     Do("autopilot off");
     dump = UntilContinueOffer();
     EXPECT_EQ(dump["status"], "Ingame");
