@@ -5,11 +5,16 @@
 #include <cstdlib>
 #include <new>
 
+#include "AllocationCounter.h"
 #include "platform/World.h"
 
 namespace {
 std::atomic<long> g_allocations{0};
 }  // namespace
+
+long AllocationCount() {
+    return g_allocations.load();
+}
 
 // Counting replacement of the global allocator; g++ cannot see that malloc and free pair up here.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"

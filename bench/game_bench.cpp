@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "AllocationCounter.h"
 #include "game/GameController.h"
 #include "platform/app/Application.h"
 #include "platform/render/RenderDevice.h"
@@ -37,7 +38,10 @@ std::unique_ptr<engine::Application> StartRun(benchmark::State& state, int runFr
 void BM_RunFrame(benchmark::State& state) {
     auto app = StartRun(state, 600);
     if (!app) return;
+    const long before = AllocationCount();
     for (auto _ : state) app->StepFrame(engine::Application::kHeadlessFrame);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(AllocationCount() - before) / static_cast<double>(state.iterations());
     state.counters["still_running"] =
         pimoly::GameController::instance()->GetStatus() == pimoly::GameControllerEnums::GameStatus::Ingame;
 }

@@ -13,12 +13,12 @@
 
 namespace engine {
 
-// The code points of a UTF-8 text. A byte that does not start a well-formed sequence (overlong forms and
-// surrogates included) reads as U+FFFD, so a broken text still lays out glyph by glyph.
-inline std::u32string DecodeUtf8(std::string_view text) {
+// Calls emit with each code point of a UTF-8 text, without allocating. A byte that does not start a
+// well-formed sequence (overlong forms and surrogates included) reads as U+FFFD, so a broken text still
+// lays out glyph by glyph.
+template <class Emit>
+void ForEachCodepoint(std::string_view text, Emit&& emit) {
     constexpr char32_t kReplacement = 0xFFFD;
-    std::u32string out;
-    out.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
         const auto lead = static_cast<unsigned char>(text[i]);
@@ -26,7 +26,7 @@ inline std::u32string DecodeUtf8(std::string_view text) {
         char32_t code = 0;
         char32_t minimum = 0;
         if (lead < 0x80) {
-            out.push_back(lead);
+            emit(static_cast<char32_t>(lead));
             ++i;
             continue;
         } else if ((lead & 0xE0) == 0xC0) {
@@ -36,7 +36,7 @@ inline std::u32string DecodeUtf8(std::string_view text) {
         } else if ((lead & 0xF8) == 0xF0) {
             length = 4, code = lead & 0x07, minimum = 0x10000;
         } else {
-            out.push_back(kReplacement);
+            emit(kReplacement);
             ++i;
             continue;
         }
@@ -49,9 +49,16 @@ inline std::u32string DecodeUtf8(std::string_view text) {
         const bool complete = taken == length;
         const bool valid =
             complete && code >= minimum && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
-        out.push_back(valid ? code : kReplacement);
+        emit(valid ? code : kReplacement);
         i += taken;
     }
+}
+
+// The code points of a UTF-8 text, as ForEachCodepoint reads them.
+inline std::u32string DecodeUtf8(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    ForEachCodepoint(text, [&out](char32_t c) { out.push_back(c); });
     return out;
 }
 

@@ -99,9 +99,10 @@ void Text::SetFont(std::shared_ptr<const Font> font) {
 void Text::RefreshGlyphs() {
     glyphs_.clear();
     if (!usesBitmapFont()) return;
-    for (const char32_t c : DecodeUtf8(text_)) {
+    // The label changes as often as the score does: decode in place and keep the list's capacity.
+    ForEachCodepoint(text_, [this](char32_t c) {
         if (const BitmapGlyph* glyph = font_->Glyph(c)) glyphs_.push_back(glyph);
-    }
+    });
 }
 
 float Text::BitmapWidth() const {
