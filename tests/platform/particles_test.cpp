@@ -17,9 +17,14 @@
 #include "platform/render/RenderDevice.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/SpriteAtlas.h"
+#include "support/Pixels.h"
 
 namespace engine {
 namespace {
+
+using testsupport::IsBlue;
+using testsupport::IsRed;
+using testsupport::PixelAt;
 
 struct ParticleWorld {
     World world;
@@ -328,23 +333,6 @@ TEST(ParticleMotion, DrawsComeFromTheSharedGenerator) {
         EXPECT_LE(p.y, 2.0f + 1e-4f);
         EXPECT_LE(std::fabs(p.x), 1.0f + diagonal * 2.0f + 1e-4f);
     }
-}
-
-SDL_Color PixelAt(const SDL_Surface& surface, int x, int y) {
-    const auto* row = static_cast<const Uint8*>(surface.pixels) + y * surface.pitch;
-    Uint32 value = 0;
-    std::memcpy(&value, row + x * 4, sizeof value);
-    SDL_Color c{};
-    SDL_GetRGBA(value, surface.format, &c.r, &c.g, &c.b, &c.a);
-    return c;
-}
-
-bool IsRed(SDL_Color c) {
-    return c.r > 200 && c.g < 40 && c.b < 40;
-}
-
-bool IsBlue(SDL_Color c) {
-    return c.r < 40 && c.g < 40 && c.b > 200;
 }
 
 // 200×200 output, half height 1: 100 px per unit, world (0, 0) at pixel (100, 100). One particle one unit

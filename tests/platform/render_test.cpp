@@ -23,20 +23,14 @@
 #include "platform/render/SpriteAtlas.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextLabel.h"
+#include "support/Pixels.h"
 
 namespace engine {
 namespace {
 
-const std::string kBasicAtlas = PIMOLY_ASSET_DIR "/test/atlas/basic";
+using testsupport::PixelAt;
 
-SDL_Color PixelAt(const SDL_Surface& surface, int x, int y) {
-    const auto* row = static_cast<const Uint8*>(surface.pixels) + y * surface.pitch;
-    Uint32 value = 0;
-    std::memcpy(&value, row + x * 4, sizeof value);
-    SDL_Color c{};
-    SDL_GetRGBA(value, surface.format, &c.r, &c.g, &c.b, &c.a);
-    return c;
-}
+const std::string kBasicAtlas = PIMOLY_ASSET_DIR "/test/atlas/basic";
 
 testing::AssertionResult Near(SDL_Color actual, SDL_Color expected, int tolerance = 4) {
     auto off = [&](Uint8 a, Uint8 e) { return std::abs(int(a) - int(e)) > tolerance; };

@@ -18,9 +18,13 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiControls.h"
 #include "platform/ui/UiGraphics.h"
+#include "support/Pixels.h"
 
 // Counts heap allocations while a test asks for it.
 namespace {
+
+using testsupport::IsRed;
+using testsupport::PixelAt;
 std::atomic<bool> g_countAllocations{false};
 std::atomic<long> g_allocations{0};
 }  // namespace
@@ -444,19 +448,6 @@ TEST_F(UiTest, ScrollViewsDragTheContentAndCancelTheClickBelow) {
     EXPECT_GT(step1, 0.0f);
     EXPECT_GT(step1, step2);
     EXPECT_EQ(clicks, 0);
-}
-
-SDL_Color PixelAt(const SDL_Surface& surface, int x, int y) {
-    const auto* row = static_cast<const Uint8*>(surface.pixels) + y * surface.pitch;
-    Uint32 value = 0;
-    std::memcpy(&value, row + x * 4, sizeof value);
-    SDL_Color c{};
-    SDL_GetRGBA(value, surface.format, &c.r, &c.g, &c.b, &c.a);
-    return c;
-}
-
-bool IsRed(SDL_Color c) {
-    return c.r > 200 && c.g < 40 && c.b < 40;
 }
 
 // The bitmap digits are amber (#FFC83D) with a brown shadow.
