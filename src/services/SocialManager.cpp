@@ -25,4 +25,12 @@ void SocialManager::SharePost(SocialType type, const std::string& text, const st
     // The share bridge exists only on Android; this build has none, so nothing more happens.
 }
 
+void SocialManager::ShareToService(SocialType type, const std::string& text) {
+    if (type == SocialType::facebook) {
+        SharePost(type, "", ShareLink());
+    } else {
+        SharePost(type, text, "");
+    }
+}
+
 }  // namespace pimoly

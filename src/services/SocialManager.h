@@ -17,6 +17,8 @@ class SocialManager : public engine::Component {
     void Awake() override;
 
     void SharePost(SocialType type, const std::string& message, const std::string& url);
+    // What the game's buttons share: the first service takes the app's link alone, the others the text.
+    void ShareToService(SocialType type, const std::string& text);
     // The app's link that some shares carry (a build setting).
     static std::string ShareLink();
 

@@ -64,8 +64,9 @@ void SlideMotion::LateUpdate() {
         at = {from_.x + (rest_.x - from_.x) * k, from_.y + (rest_.y - from_.y) * k};
         if (pop) scale = OutBack(t);
     }
-    rt->anchoredPosition = at;
-    gameObject().SetLocalScale({scale, scale, 1.0f});
+    // Idle elements stand still: touch them only when something moves.
+    if (rt->anchoredPosition.x != at.x || rt->anchoredPosition.y != at.y) rt->anchoredPosition = at;
+    if (gameObject().localScale().x != scale) gameObject().SetLocalScale({scale, scale, 1.0f});
 }
 
 void PulseMotion::LateUpdate() {

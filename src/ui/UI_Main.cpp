@@ -393,13 +393,9 @@ void UI_Main::OnClick_BTN_SettingShare() {
 namespace {
 void ShareInvite(SocialManagerEnums::SocialType type) {
     auto* social = SocialManager::instance();
-    if (!social) return;
-    if (type == SocialManagerEnums::SocialType::facebook) {
-        social->SharePost(type, "", SocialManager::ShareLink());
-        return;
-    }
     auto* locale = LocaleManager::instance();
-    social->SharePost(type, locale ? locale->GetLocale(LocaleID::SHARE_INVITE) : std::string(), "");
+    if (social)
+        social->ShareToService(type, locale ? locale->GetLocale(LocaleID::SHARE_INVITE) : std::string());
 }
 }  // namespace
 

@@ -354,13 +354,9 @@ void UI_Result::Share(SocialManagerEnums::SocialType type, FirebaseManager::Even
     Analytics(Scene::GAMEOVER_SHARE, event);
     auto* social = SocialManager::instance();
     if (!social) return;
-    if (type == SocialManager::SocialType::facebook) {
-        social->SharePost(type, "", SocialManager::ShareLink());
-        return;
-    }
     auto* locale = LocaleManager::instance();
     const std::string text = locale ? locale->GetLocale(LocaleID::SHARE_RESULT) : std::string();
-    social->SharePost(type, FormatShareResult(text, RunScore()), "");
+    social->ShareToService(type, FormatShareResult(text, RunScore()));
 }
 
 void UI_Result::OnClick_BTN_Facebook() {
