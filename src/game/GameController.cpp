@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/GameData.h"
+#include "game/GameSession.h"
 #include "game/IngameManager.h"
 #include "game/SceneLoadManager.h"
 #include "persistence/SaveLoad.h"
@@ -51,6 +52,14 @@ void GameController::Awake() {
     s_instance = this;
     // 1. Frame rate.
     world().screen().SetTargetFrameRate(60);
+    // A scene loaded while the application runs takes up the progress of the one before; only the first
+    // controller of the application starts it (services, save file, language, play days).
+    if (auto* session = GameSession::instance()) carriedStatus_ = session->HandTo(*this);
+    if (carriedStatus_) {
+        inputEable = false;
+        SetResolution();
+        return;
+    }
     // 2. Platform services.
     if (auto* ads = AdMobManager::instance()) ads->Initialize();
     if (auto* analytics = FirebaseManager::instance()) analytics->Initialize();
@@ -132,8 +141,27 @@ void GameController::SetResolution() {
 }
 
 void GameController::Start() {
-    SetStatus(GameStatus::Logo, false);
+    OpenScene(carriedStatus_.value_or(openingStatus));
     retryCnt = 1;
+}
+
+void GameController::OpenScene(GameStatus status) {
+    if (status == GameStatus::Logo) {
+        SetStatus(GameStatus::Logo, false);
+        return;
+    }
+    if (status == GameStatus::DailyBonus) {
+        // The period and the stamp were settled by the scene that started the run; this scene holds the
+        // run's own map and runner.
+        currentStatus = GameStatus::DailyBonus;
+        PrepareDailyBonusRun();
+        if (auto* ui = UIController::instance()) ui->SetActiveByStatus(GameStatus::DailyBonus);
+        return;
+    }
+    SetStatus(GameStatus::Main, false);
+    // The kept menu lays itself out again against this scene's world (the runner under the shield offer,
+    // the bonus button above its spot).
+    if (auto* ui = UIController::instance()) ui->RefreshCurrentUI();
 }
 
 void GameController::Update() {
@@ -146,6 +174,10 @@ void GameController::Update() {
     if (pressed && !input.IsPointerOverUi()) {
         if (auto* p = player()) p->gameObject().SendMessage("OnTouchEvent");
     }
+}
+
+void GameController::OnDestroy() {
+    if (auto* session = GameSession::instance()) session->Keep(*this);
 }
 
 void GameController::OnApplicationQuit() {
@@ -233,15 +265,7 @@ void GameController::EnterIngame() {
 void GameController::EnterDailyBonus() {
     BonusFirstPlay = false;
     lastBonusPlayTime = world().clock().Now();
-    if (auto* effect = mainSceneEffect.get()) effect->gameObject().SetActive(false);
-    if (auto* map = MapController::instance()) map->Initialize(MapInitMode::mirnBonus);
-    if (auto* p = player()) {
-        p->SetPosition(p->gameObject().localPosition().x, -2.13f);
-        p->SetJumpMaxYPosition(-0.1f);
-        p->SetLandYPosition(-2.14f);
-        p->SetMirnMode(true);
-        p->SetStatus(Player_State::WALK);
-    }
+    PrepareDailyBonusRun();
     if (auto* analytics = FirebaseManager::instance()) {
         analytics->AnalyticsAddEvent(FirebaseManager::SceneViewType::DAILY_MIRN,
                                      FirebaseManager::EventType::none);
@@ -251,6 +275,18 @@ void GameController::EnterDailyBonus() {
             if (auto* ui = UIController::instance())
                 ui->SetFadeInOut(UIControllerEnums::FadeType::FadeOut, nullptr, true);
         });
+    }
+}
+
+void GameController::PrepareDailyBonusRun() {
+    if (auto* effect = mainSceneEffect.get()) effect->gameObject().SetActive(false);
+    if (auto* map = MapController::instance()) map->Initialize(MapInitMode::mirnBonus);
+    if (auto* p = player()) {
+        p->SetPosition(p->gameObject().localPosition().x, -2.13f);
+        p->SetJumpMaxYPosition(-0.1f);
+        p->SetLandYPosition(-2.14f);
+        p->SetMirnMode(true);
+        p->SetStatus(Player_State::WALK);
     }
 }
 

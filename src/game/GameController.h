@@ -37,6 +37,7 @@ class GameController : public engine::Component {
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
     void OnApplicationQuit() override;
 
     // Status.
@@ -107,15 +108,24 @@ class GameController : public engine::Component {
     bool isNewRecord = false;
     PlayIntegrity playIntegrity;
     bool closeAdPopup = false;
+    // Scene data: the status this scene opens in when it is the first of the application (the logo in
+    // "game", the bonus run in "dailyBonus"). A scene loaded later opens in the status the previous
+    // scene's controller left.
+    GameStatus openingStatus = GameStatus::Logo;
 
   private:
     int32_t curMyCoin() const { return m_myCoin.GetValue(); }
     void EnterMain();
     void EnterIngame();
     void EnterDailyBonus();
+    // The stage of a bonus run: the menu scenery away, a bonus map, Mirn placed on it.
+    void PrepareDailyBonusRun();
+    void OpenScene(GameStatus status);
     void EnterResult();
     PlayerController* player() const;
 
+    // The status handed over by the previous scene's controller, if there was one.
+    std::optional<GameStatus> carriedStatus_;
     static inline engine::Ref<GameController> s_instance;
 };
 

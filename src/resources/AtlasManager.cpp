@@ -5,7 +5,7 @@
 namespace pimoly {
 
 AtlasManager* AtlasManager::instance() {
-    AtlasManager* manager = engine::RegisteredOrNamed(s_instance, "GameController");
+    AtlasManager* manager = engine::RegisteredOrNamed(s_instance, "AtlasManager");
     if (manager && !s_instance) s_instance = manager;
     return manager;
 }

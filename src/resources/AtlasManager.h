@@ -17,10 +17,11 @@ class AtlasManager : public engine::Component {
     static constexpr const char* kAtlasFolder = "atlas/";
     static constexpr const char* kBackgroundFolder = "textures/background/";
 
-    // The registered instance, or the one on "GameController", which then becomes the registered one.
+    // The registered instance, or the one on "AtlasManager", which then becomes the registered one.
     static AtlasManager* instance();
 
-    // Registers itself and survives scene loads; a second copy removes itself.
+    // Registers itself and survives scene loads on an object of its own; a copy in a newly loaded scene
+    // removes itself.
     void Awake() override;
 
     // With iscaching the atlas also becomes the stage atlas.

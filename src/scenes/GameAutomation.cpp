@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "dailybonus/DailyBonusManager.h"
+#include "dailybonus/UI_DailyBonus.h"
 #include "game/GameController.h"
 #include "game/IngameManager.h"
 #include "platform/Device.h"
@@ -170,11 +172,11 @@ void RegisterGameAutomation(engine::Application& app) {
     });
     automation.AddDumpKey("dailyBonus", controller([](const GameController& gc) -> Json {
                               const auto state = gc.EvaluateDailyBonus();
-                              // The bonus run itself is not part of this build yet, so it has no phase to
-                              // report.
+                              // The phase belongs to the bonus run's scene; elsewhere it reads null.
+                              const DailyBonusManager* run = DailyBonusManager::instance();
                               return Json{{"available", state.available},
                                           {"firstPlay", gc.BonusFirstPlay || state.firstPlay},
-                                          {"phase", nullptr}};
+                                          {"phase", run ? Json(ToString(run->GetStatus())) : Json(nullptr)}};
                           }));
     automation.AddDumpKey("labels", []() -> Json {
         Json labels = Json::object();
@@ -191,6 +193,10 @@ void RegisterGameAutomation(engine::Application& app) {
             labels["score"] = LabelText(result->txt_score.get());
             labels["coins"] = LabelText(result->txt_coin.get());
             labels["bonusCoins"] = LabelText(result->txt_bonusCoin.get());
+        }
+        if (auto* daily = world->FindObjectOfType<UI_DailyBonus>()) {
+            labels["dailyRunTime"] = LabelText(daily->txt_time.get());
+            labels["dailyRunCoins"] = LabelText(daily->txt_coin.get());
         }
         if (auto* menu = world->FindObjectOfType<UI_Main>()) {
             labels["coins"] = LabelText(menu->txt_coin.get());

@@ -1,12 +1,17 @@
 #include "scenes/GameScene.h"
 
+#include "dailybonus/DailyBonusManager.h"
+#include "dailybonus/DailyBonusScreenBuilder.h"
 #include "game/Autopilot.h"
 #include "game/GameController.h"
 #include "game/GameData.h"
+#include "game/GameSession.h"
 #include "game/IngameManager.h"
 #include "game/SceneLoadManager.h"
 #include "platform/Resources.h"
 #include "platform/World.h"
+#include "platform/animation/Animator.h"
+#include "platform/animation/AnimatorController.h"
 #include "platform/animation/TimelineAnimation.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
@@ -46,10 +51,14 @@ using engine::World;
 
 namespace {
 
+// Mirn's place in the menu, beside the deck (relative to it), on the grass.
+constexpr engine::Vector3 kMenuMirnPosition{3.9f, -2.14f + kRunnerFeetY, -7.0f};
+
 GameObject* BuildManagerModules(World& world) {
     auto* modules = world.CreateGameObject("ManagerModules");
     // SceneLoadManager first: a second copy of this object destroys itself before the rest wakes.
     modules->AddComponent<SceneLoadManager>();
+    modules->AddComponent<GameSession>();
     modules->AddComponent<SoundPlayer>();
     modules->AddComponent<SoundManager>();
     modules->AddComponent<LocaleManager>();
@@ -124,6 +133,7 @@ void BuildUi(World& world) {
     BuildShopScreen(world, *shopScreen);  // hidden until the shop opens
     ui->obj_shop = shopScreen;
     auto* dailyScreen = BuildScreen(world, root, "UI_DailyBonus");
+    BuildDailyBonusScreen(world, *dailyScreen);
     ui->obj_uis = {logoScreen, mainScreen, ingameScreen, resultScreen, dailyScreen};
     ui->obj_loading = BuildLoadingIndicator(world, *root);
 
@@ -137,28 +147,55 @@ void BuildUi(World& world) {
     ui->obj_sp_FadeEffect = fadeAnimation;
 }
 
-}  // namespace
-
-void BuildSplashScene(World& world) {
-    BuildCamera(world)->backgroundColor = engine::Color::FromRgba8(255, 255, 255);
-    world.CreateGameObject("SplashScene")->AddComponent<SplashScene>();
+// The screen controller kept from an earlier scene, if any.
+bool ScreensKept(World& world) {
+    GameObject* object = world.FindIncludingInactive("UIController");
+    return object && object->kept() && object->GetComponent<UIController>();
 }
 
-void BuildGameScene(World& world) {
+// What every scene holds of the application's kept parts. A copy of what an earlier scene already keeps
+// removes itself; the screens are built only once, since building a copy would rasterise all their art
+// for nothing.
+void BuildKeptParts(World& world) {
     BuildManagerModules(world);
     world.CreateGameObject("AdMobManager")->AddComponent<AdMobManager>();
-    BuildUi(world);
+    world.CreateGameObject("AtlasManager")->AddComponent<AtlasManager>();
+    if (!ScreensKept(world)) BuildUi(world);
+}
+
+struct Stage {
+    engine::Camera* camera;
+    PlayerController* player;
+};
+
+// The camera, the world of ground strips and backgrounds, and the runner.
+Stage BuildStage(World& world) {
     auto* camera = BuildCamera(world);
     auto* framing = camera->gameObject().AddComponent<WideScreenFraming>();
-
     auto* background = world.CreateGameObject("background");
     BuildWorld(world, *background);
     for (const char* backdrop : {"bg", "obj_mirn_bg", "obj_dash_bg"})
         framing->Follow(background->Find(backdrop));
+    return {camera, BuildRunner(world)->GetComponent<PlayerController>()};
+}
 
+GameController* BuildController(World& world, const Stage& stage, GameControllerEnums::GameStatus opening) {
+    auto* controllerObject = world.CreateGameObject("GameController");
+    controllerObject->AddComponent<GameData>();
+    controllerObject->AddComponent<FontManager>();
+    controllerObject->AddComponent<PopupController>();
+    auto* controller = controllerObject->AddComponent<GameController>();
+    controller->m_Player = stage.player;
+    controller->mainCamera = stage.camera;
+    controller->openingStatus = opening;
+    return controller;
+}
+
+// The menu's scenery in front of the ground: the deck Tamo waits on, a little above the run's ground
+// level, with Mirn standing by, and the spot the daily bonus button floats above.
+MainSceneEffect* BuildMenuScenery(World& world) {
     auto* effectObject = world.CreateGameObject("MainSceneEffect");
     auto* effect = effectObject->AddComponent<MainSceneEffect>();
-    // The deck Tamo waits on in the main menu, a little above the run's ground level.
     auto* wood = world.CreateGameObject("obj_wood", effectObject);
     wood->SetLocalPosition({-3.56f, 0.0f, 0.0f});
     auto* deck = world.CreateGameObject("img_wood", wood);
@@ -169,27 +206,55 @@ void BuildGameScene(World& world) {
     deckRenderer->sortingOrder = 15;
     effect->obj_wood = wood;
 
-    auto* player = BuildRunner(world)->GetComponent<PlayerController>();
+    // Mirn waits on the grass beside the deck and goes with it when a run starts.
+    auto* mirn = world.CreateGameObject("obj_mirn", wood);
+    mirn->SetLocalPosition(kMenuMirnPosition);
+    auto* mirnRenderer = mirn->AddComponent<engine::SpriteRenderer>();
+    if (auto art = engine::Resources::LoadAtlas("atlas/tamo_mirn"))
+        mirnRenderer->SetSprite(art.get(), "walk_0", {0.8f, 0.8f});
+    mirnRenderer->sortingOrder = 35;
+    auto* mirnAnimator = mirn->AddComponent<engine::Animator>();
+    if (auto controller = engine::AnimatorController::Load("animation/tamo/mirn/tamo_mirn"))
+        mirnAnimator->SetController(std::move(controller));
+    effect->obj_mirn = mirn;
+    // Her place is put back whenever the scenery is shown, the first time too.
+    effect->origin_mirn_pos = kMenuMirnPosition;
 
-    auto* controllerObject = world.CreateGameObject("GameController");
-    controllerObject->AddComponent<GameData>();
-    controllerObject->AddComponent<AtlasManager>();
-    controllerObject->AddComponent<FontManager>();
-    controllerObject->AddComponent<PopupController>();
-    auto* controller = controllerObject->AddComponent<GameController>();
-    controller->m_Player = player;
-    controller->mainCamera = camera;
+    // A world object the kept menu screen reads; each scene with a menu sets its own.
+    auto* tile = world.CreateGameObject("obj_mirntile", effectObject);
+    tile->SetPosition({2.5f, -1.6f, 0.0f});
+    if (GameObject* menuObject = world.FindIncludingInactive("UIController/UI_Main")) {
+        if (auto* menu = menuObject->GetComponent<UI_Main>()) menu->obj_mirntile = tile;
+    }
+    return effect;
+}
+
+}  // namespace
+
+void BuildSplashScene(World& world) {
+    BuildCamera(world)->backgroundColor = engine::Color::FromRgba8(255, 255, 255);
+    world.CreateGameObject("SplashScene")->AddComponent<SplashScene>();
+}
+
+void BuildGameScene(World& world) {
+    BuildKeptParts(world);
+    const Stage stage = BuildStage(world);
+    MainSceneEffect* effect = BuildMenuScenery(world);
+    auto* controller = BuildController(world, stage, GameControllerEnums::GameStatus::Logo);
     controller->mainSceneEffect = effect;
 
     auto* run = world.CreateGameObject("IngameManager")->AddComponent<IngameManager>();
-    run->m_player = player;
+    run->m_player = stage.player;
 
     world.CreateGameObject("Autopilot")->AddComponent<Autopilot>();
 }
 
 void BuildDailyBonusScene(World& world) {
-    BuildManagerModules(world);
-    BuildCamera(world);
+    // The run's own map and runner, and no run controller: only the bonus manager moves them.
+    BuildKeptParts(world);
+    const Stage stage = BuildStage(world);
+    BuildController(world, stage, GameControllerEnums::GameStatus::DailyBonus);
+    world.CreateGameObject("DailyBonusManager")->AddComponent<DailyBonusManager>();
 }
 
 }  // namespace scenes

@@ -184,10 +184,8 @@ void BuildMainScreen(World& world, GameObject& screenRoot) {
     };
     titleGroup->gameObject().AddComponent<AnimationEventCallback>();
 
-    // The daily bonus button floats above a spot on the ground ahead of the runner.
-    auto* tile = world.CreateGameObject("obj_mirntile");
-    tile->SetPosition({2.5f, -1.6f, 0.0f});
-    screen->obj_mirntile = tile;
+    // The daily bonus button floats above a spot on the ground ahead of the runner (obj_mirntile, a
+    // world object each scene with a menu sets).
     auto* bonus =
         b.Element("obj_grp_bonus", root, AnchorPresets::MiddleCenter, {300.0f, 0.0f}, {150.0f, 190.0f});
     screen->obj_grp_bonus = bonus;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/animation/AnimatorController.h"
+#include "platform/animation/TimelineAnimation.h"
 #include "platform/animation/Tween.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiGraphics.h"
@@ -77,6 +78,11 @@ void PulseMotion::LateUpdate() {
         scale = 1.0f + 0.12f * std::sin(t * 6.2831853f);
     }
     if (gameObject().localScale().x != scale) gameObject().SetLocalScale({scale, scale, 1.0f});
+}
+
+void ClipOnEnable::OnEnable() {
+    if (auto* timeline = gameObject().GetComponent<engine::TimelineAnimation>())
+        timeline->SetAnimation(0, clip, false);
 }
 
 void ShownWhileEnabled::LateUpdate() {

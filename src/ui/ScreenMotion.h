@@ -43,6 +43,13 @@ class PulseMotion : public engine::Component {
     engine::Ref<engine::Animator> animator;
 };
 
+// Plays a clip of the element's timeline every time the element is shown: a notice that pops in.
+class ClipOnEnable : public engine::Component {
+  public:
+    void OnEnable() override;
+    std::string clip;
+};
+
 // Shows an image only while a component (its animation) is enabled, and, given a filled image under it,
 // only over the part that image fills.
 class ShownWhileEnabled : public engine::Component {

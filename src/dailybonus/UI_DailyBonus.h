@@ -1,0 +1,51 @@
+#pragma once
+
+#include "game/EnumExpression.h"
+#include "platform/Object.h"
+
+namespace engine {
+class Image;
+class Text;
+class UiParticles;
+}  // namespace engine
+
+namespace pimoly {
+
+class ImageAnimation;
+
+// The screen over the daily bonus run: the purse, the seconds left with a warning panel for the last
+// ones, the start and end notices, and a coin burst for every coin picked up.
+class UI_DailyBonus : public engine::Component {
+  public:
+    using DailyToastPopupType = UI_DailyBonusEnums::DailyToastPopupType;
+
+    const engine::MessageTable& Messages() const override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+
+    void Initialize();
+    void SetActive(bool isActive, DailyToastPopupType popType);
+    // Starts the countdown of the seconds left, on scaled time like the run's own timer.
+    void CheckTimePlay(float timeMax);
+    // The coin burst, `time` seconds of scaled time from now.
+    void PlayCoinPartice(float time);
+    void SetWarningPanel(bool isActive);
+
+    engine::Ref<engine::Image> ui_img_start;
+    engine::Ref<engine::Image> ui_img_end;
+    engine::Ref<engine::Text> txt_coin;
+    engine::Ref<engine::Text> txt_time;
+    engine::Ref<ImageAnimation> img_watch;
+    engine::Ref<engine::GameObject> obj_warning;
+    engine::Ref<engine::UiParticles> obj_coinParticle;
+
+  private:
+    void PlayCoinParticeMessage(const engine::MessageArg& arg);
+    void SetCoinInfo();
+    void SetWatchAnimation(bool on);
+    engine::Sequence CheckTimeBonusPlay(float timeMax);
+    engine::Sequence PlayCoinParticleAfter(float time);
+};
+
+}  // namespace pimoly
