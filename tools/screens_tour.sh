@@ -122,6 +122,30 @@ seconds 3
 screenshot ${p}_15_result_game_over.png
 EOF
         run run "$WORK/fresh" "$size" "$lang"
+
+        # The daily bonus run of a first start: the start notice, Mirn jumping over the coin strips, the
+        # last seconds with the warning panel, and the end notice.
+        rm -rf "$WORK/bonus"
+        mkdir -p "$WORK/bonus"
+        cat >"$WORK/bonus.txt" <<EOF
+seconds 6
+click $MENU/obj_grp_bonus/grp_mirncontents/btn_dailybonus
+frames 70
+screenshot ${p}_16_bonus_start.png
+seconds 1.5
+tap
+frames 10
+tap
+frames 14
+screenshot ${p}_17_bonus_run.png
+seconds 6.3
+tap
+frames 16
+screenshot ${p}_18_bonus_warning.png
+seconds 3
+screenshot ${p}_19_bonus_end.png
+EOF
+        run bonus "$WORK/bonus" "$size" "$lang"
     done
 done
 ls "$OUT"

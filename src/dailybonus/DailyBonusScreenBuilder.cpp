@@ -38,23 +38,24 @@ engine::Image* Notice(const ScreenLayout& b, GameObject* root, const char* name,
     return notice;
 }
 
-// Coins thrown up out of the purse, falling away as they fade.
+// Coins spilling out under the purse, clear of its count, falling away as they fade.
 engine::UiParticles* AddCoinBurst(GameObject& object, const engine::SpriteAtlas* atlas) {
     auto* p = object.AddComponent<engine::UiParticles>();
     p->sprite = atlas ? atlas->Get("ingame_coin") : nullptr;
     p->colors = {Color::White()};
-    p->maxParticles = 24;
+    p->maxParticles = 32;
     p->loop = false;
     p->playOnEnable = false;
     p->rateOverTime = 0.0f;
     p->burst = 8;
     p->duration = 0.1f;
-    p->lifetime = {0.45f, 0.7f};
-    p->speedX = {-60.0f, 160.0f};
-    p->speedY = {120.0f, 260.0f};
-    p->gravity = 700.0f;
-    p->size = {20.0f, 32.0f};
-    p->fadeOut = 0.4f;
+    p->lifetime = {0.5f, 0.8f};
+    p->speedX = {-40.0f, 220.0f};
+    p->speedY = {-120.0f, 120.0f};
+    p->gravity = 500.0f;
+    p->size = {22.0f, 34.0f};
+    p->flipRate = {1.0f, 2.5f};
+    p->fadeOut = 0.35f;
     return p;
 }
 
@@ -78,8 +79,8 @@ void BuildDailyBonusScreen(engine::World& world, GameObject& screenRoot) {
                           "0", 38.0f);
     coins->alignment = engine::TextAlign::kLeft;
     screen->txt_coin = coins;
-    auto* burst =
-        b.Element("obj_coinParticle", purseObject, AnchorPresets::MiddleLeft, {28.0f, 0.0f}, {52.0f, 52.0f});
+    auto* burst = b.Element("obj_coinParticle", purseObject, AnchorPresets::MiddleLeft, {40.0f, -44.0f},
+                            {52.0f, 52.0f});
     screen->obj_coinParticle = AddCoinBurst(burst->gameObject(), b.atlas.get());
 
     // The seconds left: a stopwatch and big digits; for the last seconds a red panel beats behind them.
@@ -106,7 +107,7 @@ void BuildDailyBonusScreen(engine::World& world, GameObject& screenRoot) {
     watch->spritePerFrame = 5;
     watch->SetEnabled(false);
     screen->img_watch = watch;
-    auto* time = b.Label("txt_time", timerObject, AnchorPresets::MiddleCenter, {40.0f, 0.0f}, {150.0f, 72.0f},
+    auto* time = b.Label("txt_time", timerObject, AnchorPresets::MiddleCenter, {35.0f, 0.0f}, {150.0f, 72.0f},
                          "10", 64.0f);
     // The score's digits; the screen outlives the scene whose font manager would hold them.
     if (auto digits = engine::Resources::LoadFont(std::string(FontManager::kBitmapFontFolder) +

@@ -175,6 +175,8 @@ void UI_Ingame::Update() {
         SetOneMorePlay();
         recieveComplete = false;
     }
+    // The screen outlives the scene: after a daily bonus run the controller is a new one.
+    if (!m_gameController) m_gameController = GameController::instance();
     auto* gc = m_gameController.get();
     if (gc && gc->closeAdPopup) {
         isShowingAd = false;

@@ -26,6 +26,7 @@
 #include "services/AdMobManager.h"
 #include "services/NetworkManager.h"
 #include "support/HeadlessGame.h"
+#include "support/ScriptedVideos.h"
 #include "ui/UIController.h"
 
 namespace {
@@ -92,25 +93,7 @@ class ScriptedGameServices : public engine::GameServicesClient {
     void DeleteSavedGame(const SavedGameHandle&) override { calls.push_back("delete"); }
 };
 
-class ScriptedVideos : public engine::RewardedVideoNetwork {
-  public:
-    bool loaded = false;
-    int loads = 0;
-    int shows = 0;
-    EventHandler handler;
-
-    void Initialize(const std::string&) override {}
-    void SetEventHandler(EventHandler h) override { handler = std::move(h); }
-    bool IsLoaded() const override { return loaded; }
-    void Load(const std::string&) override { ++loads; }
-    void Show() override {
-        ++shows;
-        loaded = false;
-    }
-    void Send(Event event) {
-        if (handler) handler(event);
-    }
-};
+using testsupport::ScriptedVideos;
 
 // The real game at its main menu, with or without platform services installed.
 class Services : public ::testing::Test {
