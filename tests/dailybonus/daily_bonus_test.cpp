@@ -55,6 +55,9 @@ struct Frame {
     bool startShown = false;
     bool endShown = false;
     bool warningShown = false;
+    std::string runner;
+    std::string mapMode;
+    std::string purseLabel;
     int coins = 0;
     int coinSounds = 0;
 };
@@ -109,6 +112,9 @@ class DailyBonus : public ::testing::Test {
             f.startShown = Shown(std::string(kScreen) + "/ui_img_start");
             f.endShown = Shown(std::string(kScreen) + "/ui_img_end");
             f.warningShown = Shown(std::string(kScreen) + "/grp_time/obj_warning");
+            f.runner = Text(dump["runner"]["character"]);
+            f.mapMode = Text(dump["map"]["mode"]);
+            f.purseLabel = Text(dump["labels"].value("dailyRunCoins", Json()));
             f.coins = dump["coins"].get<int>();
             for (const auto& sound : dump["sounds"]) f.coinSounds += sound == "GETCOIN" ? 1 : 0;
             frames.push_back(f);
@@ -180,6 +186,14 @@ TEST_F(DailyBonus, AFreeRunPlaysItsPhasesPaysEveryCoinAndSavesTheNewStamp) {
         }
     }
     for (int s = 1; s <= 10; ++s) EXPECT_EQ(shownFor[std::to_string(s)], 60) << s;
+
+    // Mirn runs the bonus map, and the screen's purse is the purse.
+    for (const auto& f : frames) {
+        if (f.phase != "ingame") continue;
+        EXPECT_EQ(f.runner, "Mirn");
+        EXPECT_EQ(f.mapMode, "mirnBonus");
+        EXPECT_EQ(f.purseLabel, std::to_string(f.coins));
+    }
 
     // Every coin touched, and nothing else, went into the purse.
     int coinSounds = 0;
