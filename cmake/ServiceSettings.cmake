@@ -4,8 +4,10 @@ set(PIMOLY_ACHIEVEMENT_IDS
   "CgkIpmly0001EAIQAQ;CgkIpmly0001EAIQAg;CgkIpmly0001EAIQAw;CgkIpmly0001EAIQBA;CgkIpmly0001EAIQBQ;CgkIpmly0001EAIQBg;CgkIpmly0001EAIQBw;CgkIpmly0001EAIQCA;CgkIpmly0001EAIQCQ"
   CACHE STRING "Game-services identifiers of the nine achievements, in the order of the achievement types")
 set(PIMOLY_LEADERBOARD_ID "CgkIpmly0001EAIQCg" CACHE STRING "Game-services identifier of the leaderboard")
-set(PIMOLY_CONTENT_SERVER_URL "https://localhost:8443/cdn/html5-common"
-  CACHE STRING "Base address of the content server (cross-promotion list and banners)")
+set(PIMOLY_SERVER_URL "https://127.0.0.1:8443"
+  CACHE STRING "The game's backend: content under /cdn/html5-common and game services under /v1 (--server)")
+set(PIMOLY_CA_BUNDLE ""
+  CACHE STRING "PEM file of the authority the backend's certificate is checked against; empty: the system's (--ca)")
 set(PIMOLY_AD_APP_ID "ca-app-pub-0000000000000000~0000000000" CACHE STRING "Advertising application identifier")
 set(PIMOLY_AD_UNIT_BANNER "ca-app-pub-0000000000000000/0000000001" CACHE STRING "Banner ad unit")
 set(PIMOLY_AD_UNIT_INTERSTITIAL "ca-app-pub-0000000000000000/0000000002" CACHE STRING "Interstitial ad unit")
@@ -20,7 +22,7 @@ list(LENGTH PIMOLY_ACHIEVEMENT_IDS _pimoly_achievement_count)
 if(NOT _pimoly_achievement_count EQUAL 9)
   message(FATAL_ERROR "PIMOLY_ACHIEVEMENT_IDS must list nine identifiers")
 endif()
-foreach(_pimoly_address PIMOLY_CONTENT_SERVER_URL PIMOLY_SHARE_LINK PIMOLY_PRIVACY_URL PIMOLY_STORE_URL)
+foreach(_pimoly_address PIMOLY_SERVER_URL PIMOLY_SHARE_LINK PIMOLY_PRIVACY_URL PIMOLY_STORE_URL)
   if(NOT ${_pimoly_address} MATCHES "^https://[^\"\\]+$")
     message(FATAL_ERROR "${_pimoly_address} must be an https:// address")
   endif()
@@ -31,8 +33,11 @@ list(JOIN PIMOLY_ACHIEVEMENT_IDS "," _pimoly_achievement_list)
 
 set_source_files_properties(${CMAKE_SOURCE_DIR}/src/services/AchivementData.cpp PROPERTIES COMPILE_DEFINITIONS
   "PIMOLY_ACHIEVEMENT_IDS=${_pimoly_achievement_list};PIMOLY_LEADERBOARD_ID=\"${PIMOLY_LEADERBOARD_ID}\"")
-set_source_files_properties(${CMAKE_SOURCE_DIR}/src/services/NetworkManager.cpp PROPERTIES COMPILE_DEFINITIONS
-  "PIMOLY_CONTENT_SERVER_URL=\"${PIMOLY_CONTENT_SERVER_URL}\"")
+if(PIMOLY_SERVER_URL MATCHES "/$")
+  message(FATAL_ERROR "PIMOLY_SERVER_URL must not end with /")
+endif()
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/platform/app/Application.cpp PROPERTIES COMPILE_DEFINITIONS
+  "PIMOLY_SERVER_URL=\"${PIMOLY_SERVER_URL}\";PIMOLY_CA_BUNDLE=\"${PIMOLY_CA_BUNDLE}\"")
 set_source_files_properties(${CMAKE_SOURCE_DIR}/src/services/AdMobManager.cpp PROPERTIES COMPILE_DEFINITIONS
   "PIMOLY_AD_APP_ID=\"${PIMOLY_AD_APP_ID}\";PIMOLY_AD_UNIT_BANNER=\"${PIMOLY_AD_UNIT_BANNER}\";PIMOLY_AD_UNIT_INTERSTITIAL=\"${PIMOLY_AD_UNIT_INTERSTITIAL}\";PIMOLY_AD_UNIT_REWARDED=\"${PIMOLY_AD_UNIT_REWARDED}\"")
 set_source_files_properties(${CMAKE_SOURCE_DIR}/src/services/SocialManager.cpp PROPERTIES COMPILE_DEFINITIONS

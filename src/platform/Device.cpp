@@ -15,6 +15,18 @@ std::optional<std::string> LocaleTagForLanguageOption(const std::string& option)
     return std::nullopt;
 }
 
+std::string LanguageOptionForLocaleTag(const std::string& tag) {
+    auto starts = [&](const char* prefix) { return tag.rfind(prefix, 0) == 0; };
+    if (starts("ko")) return "KO";
+    if (starts("ja")) return "JA";
+    if (starts("zh")) {
+        const bool traditional = tag.find("TW") != std::string::npos || tag.find("HK") != std::string::npos ||
+                                 tag.find("MO") != std::string::npos || tag.find("Hant") != std::string::npos;
+        return traditional ? "CHT" : "CHS";
+    }
+    return "EN";
+}
+
 DesktopDevice::DesktopDevice(bool recordOnly, std::optional<std::string> languageOverride)
     : recordOnly_(recordOnly), languageOverride_(std::move(languageOverride)) {}
 

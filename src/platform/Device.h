@@ -36,6 +36,8 @@ class Device {
 
 // Maps the automation interface's language names (EN, KO, JA, CHT, CHS) to locale tags.
 std::optional<std::string> LocaleTagForLanguageOption(const std::string& option);
+// And back: a locale tag's language as one of those names (EN for any other language).
+std::string LanguageOptionForLocaleTag(const std::string& tag);
 
 // The device of a desktop build: SDL's preferred locales, xdg-open through SDL, SDL message boxes.
 // With recordOnly set (headless runs) nothing leaves the process: links are recorded and dialogs wait for

@@ -61,6 +61,11 @@ class Input {
         keyDown_[Index(key)] = true;
         keyHeld_[Index(key)] = true;
     }
+    // Takes a key away from the rest of the frame: a screen above the game answered it.
+    void ConsumeKey(Key key) {
+        keyDown_[Index(key)] = false;
+        keyHeld_[Index(key)] = false;
+    }
     void KeyReleased(Key key) {
         keyUp_[Index(key)] = true;
         keyHeld_[Index(key)] = false;

@@ -35,16 +35,20 @@ void HideLoading() {
     if (auto* ui = UIController::instance()) ui->SetActiveLoading(false);
 }
 
-// The local time of day, which the saved game records as its played time.
-int64_t MillisecondsSinceLocalMidnight(std::time_t now) {
-    std::tm local{};
-    localtime_r(&now, &local);
-    return (static_cast<int64_t>(local.tm_hour) * 3600 + local.tm_min * 60 + local.tm_sec) * 1000;
+// The local time of day on the game's clock, which the saved game records as its played time.
+int64_t MillisecondsSinceLocalMidnight(const engine::DateTime& now) {
+    return static_cast<int64_t>(now.TimeOfDay().TotalMilliseconds());
 }
 
-std::string LocalDateTimeText(std::time_t now) {
+// The date and time in the device's usual short form.
+std::string LocalDateTimeText(const engine::DateTime& now) {
     std::tm local{};
-    localtime_r(&now, &local);
+    local.tm_year = now.Year() - 1900;
+    local.tm_mon = now.Month() - 1;
+    local.tm_mday = now.Day();
+    local.tm_hour = now.Hour();
+    local.tm_min = now.Minute();
+    local.tm_sec = now.Second();
     char text[64];
     std::strftime(text, sizeof text, "%x %X", &local);
     return text;
@@ -95,7 +99,9 @@ void AchivementManager::Authenticate() {
     }
     if (services->IsAuthenticated()) return;
     engine::Ref<AchivementManager> self(this);
-    services->Authenticate([self](bool success, const std::string& error) {
+    // Only a sign-in that a button asked for may ask the player; the start-up one stays silent.
+    const bool mayAsk = nextType != NextProcessType::None;
+    services->Authenticate(mayAsk, [self](bool success, const std::string& error) {
         if (auto* manager = self.get()) manager->OnAuthenticatedCallback(success, error);
     });
 }
@@ -190,7 +196,7 @@ void AchivementManager::ShowLeaderboardUI() {
         return;
     }
     HideLoading();
-    client()->ShowLeaderboardUI();
+    client()->ShowLeaderboardUI(AchivementData::GetLeaderboardID());
 }
 
 void AchivementManager::SaveGameData(const std::vector<uint8_t>& savedData) {
@@ -224,7 +230,7 @@ void AchivementManager::OnSavedGameOpened(bool success, engine::GameServicesClie
     }
     engine::Ref<AchivementManager> self(this);
     if (nextType == NextProcessType::SaveData) {
-        const std::time_t now = std::time(nullptr);
+        const engine::DateTime now = world().clock().Now();
         services->CommitSavedGame(game, MillisecondsSinceLocalMidnight(now),
                                   "Saved game at " + LocalDateTimeText(now), gameData,
                                   [self](bool committed) {

@@ -1,10 +1,9 @@
 #include "services/NetworkManager.h"
 
-#include <curl/curl.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -12,90 +11,51 @@
 #include "platform/Paths.h"
 #include "platform/Services.h"
 #include "platform/World.h"
+#include "platform/net/HttpClient.h"
 #include "resources/LocaleManager.h"
 #include "ui/UIController.h"
-
-#ifndef PIMOLY_CONTENT_SERVER_URL
-#error "PIMOLY_CONTENT_SERVER_URL must come from the build settings"
-#endif
 
 namespace pimoly {
 
 namespace {
 
 constexpr long kTimeoutMilliseconds = 10000;
-
-size_t AppendBody(char* data, size_t size, size_t count, void* target) {
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
-}
+// Far above a real sibling-games list and a real banner; anything longer is not one.
+constexpr size_t kMaxTextBytes = 1u << 20;
+constexpr size_t kMaxImageBytes = 4u << 20;
 
 void SetLoading(bool shown) {
     if (auto* ui = UIController::instance()) ui->SetActiveLoading(shown);
 }
 
-struct CurlGlobal {
-    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-};
+using Answer = std::shared_ptr<std::optional<engine::HttpResponse>>;
 
-void EnsureCurl() {
-    static CurlGlobal global;
-}
-
-// One easy handle per request; nullopt on any failure of the exchange, an HTTP error status included.
-std::optional<std::string> Fetch(const std::string& url, CURLSH* cookies, const char* method,
-                                 const std::string* body) {
-    CURL* curl = curl_easy_init();
-    if (!curl) return std::nullopt;
-    std::string received;
-    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kTimeoutMilliseconds);
-    curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &AppendBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
-    if (cookies) {
-        curl_easy_setopt(curl, CURLOPT_SHARE, cookies);
-        curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
+// Starts a request whose answer lands in the returned slot; the slot outlives a manager that goes first.
+Answer Send(engine::HttpRequest request, uint64_t& id) {
+    auto answer = std::make_shared<std::optional<engine::HttpResponse>>();
+    auto* http = engine::Services::http();
+    if (!http) {
+        engine::HttpResponse none;
+        none.error = "no network";
+        *answer = none;
+        return answer;
     }
-    if (method && std::string(method) == "POST") {
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body ? body->c_str() : "");
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body ? body->size() : 0));
-    } else {
-        // Only a POST carries its body; any other request declares none, so the server never waits for one.
-        headers = curl_slist_append(headers, "Content-Length: 0");
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    }
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    const CURLcode result = curl_easy_perform(curl);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
-    if (result != CURLE_OK) return std::nullopt;
-    return received;
+    id = http->Send(std::move(request), [answer](const engine::HttpResponse& r) { *answer = r; });
+    return answer;
 }
 
 }  // namespace
 
-// The cookie store shared by every text request for the manager's lifetime.
-struct NetworkManager::Http {
-    Http() {
-        EnsureCurl();
-        cookies = curl_share_init();
-        if (cookies) curl_share_setopt(cookies, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-    }
-    ~Http() {
-        if (cookies) curl_share_cleanup(cookies);
-    }
-    CURLSH* cookies = nullptr;
-};
-
-NetworkManager::NetworkManager() : m_ServerURL(PIMOLY_CONTENT_SERVER_URL), http_(std::make_unique<Http>()) {}
+NetworkManager::NetworkManager() : m_ServerURL(engine::Services::backend().ContentUrl()) {}
 
 NetworkManager::~NetworkManager() = default;
+
+void NetworkManager::OnDestroy() {
+    if (auto* http = engine::Services::http()) {
+        for (const uint64_t id : requests_) http->Cancel(id);
+    }
+    requests_.clear();
+}
 
 void NetworkManager::Awake() {
     if (!s_instance) s_instance = this;
@@ -129,12 +89,25 @@ void NetworkManager::Update() {
 engine::Sequence NetworkManager::SendMessageToServer(std::string url) {
     SetLoading(true);
     co_await engine::NextFrame();
-    const char* method = last_ReqInfo.methodType == RequestMethodType::POST ? "POST" : "GET";
+    engine::HttpRequest request;
+    request.method = last_ReqInfo.methodType == RequestMethodType::POST ? "POST" : "GET";
+    request.url = std::move(url);
+    request.timeoutMilliseconds = kTimeoutMilliseconds;
+    request.maxResponseBytes = kMaxTextBytes;
+    request.useCookies = true;
+    request.headers = {"Content-Type: application/x-www-form-urlencoded"};
     co_await engine::NextFrame();
-    const std::string* body =
-        last_ReqInfo.message_str && !last_ReqInfo.message_str->empty() ? &*last_ReqInfo.message_str : nullptr;
-    if (auto answer = Fetch(url, http_->cookies, method, body)) {
-        res_queue.push_back({std::move(*answer), last_ReqInfo});
+    if (request.method == "POST" && last_ReqInfo.message_str) request.body = *last_ReqInfo.message_str;
+    // Only a POST carries its body; any other request declares none, so the server never waits for one.
+    if (request.method != "POST") request.headers.push_back("Content-Length: 0");
+    // The answer arrives on a later frame; the game goes on meanwhile, under the loading indicator.
+    uint64_t id = 0;
+    const Answer answer = Send(std::move(request), id);
+    requests_.push_back(id);
+    co_await engine::WaitUntil([answer] { return answer->has_value(); });
+    std::erase(requests_, id);
+    if ((*answer)->ok()) {
+        res_queue.push_back({std::move((*answer)->body), last_ReqInfo});
     } else {
         ProcessException();
     }
@@ -172,16 +145,24 @@ void NetworkManager::DownLoadImage(std::string imagePathURL,
 
 engine::Sequence NetworkManager::DownloadImg(std::string imagePathURL,
                                              std::function<void(const std::string&)> callback) {
-    EnsureCurl();
-    auto bytes = Fetch(imagePathURL, nullptr, "GET", nullptr);
+    engine::HttpRequest request;
+    request.url = imagePathURL;
+    request.timeoutMilliseconds = kTimeoutMilliseconds;
+    request.maxResponseBytes = kMaxImageBytes;
+    uint64_t id = 0;
+    const Answer answer = Send(std::move(request), id);
+    requests_.push_back(id);
+    co_await engine::WaitUntil([answer] { return answer->has_value(); });
+    std::erase(requests_, id);
     const std::string path = ImagePathFor(imagePathURL);
     co_await engine::NextFrame();
     // A failed fetch never replaces a banner kept from an earlier one.
-    if (!bytes || path.empty()) co_return;
+    if (!(*answer)->ok() || path.empty()) co_return;
+    const std::string& bytes = (*answer)->body;
     const std::string temporary = path + ".download";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         if (!out) {
             std::error_code ignored;
             std::filesystem::remove(temporary, ignored);

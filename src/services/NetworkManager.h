@@ -15,7 +15,8 @@ namespace pimoly {
 
 // The content server client: text documents by a path relative to the server's base address, one request
 // in flight at a time, answers handed back on the frame loop; banner images by absolute address into the
-// data folder. A failed text request ends in one dialog and the requester's fail callback.
+// data folder. Nothing waits on the network inside a frame. A failed text request ends in one dialog and
+// the requester's fail callback.
 class NetworkManager : public engine::Component {
   public:
     enum class RequestMethodType : int { GET = 0, POST = 1 };
@@ -37,6 +38,7 @@ class NetworkManager : public engine::Component {
     static NetworkManager* instance() { return engine::RegisteredOrNamed(s_instance, "ManagerModules"); }
     void Awake() override;
     void Update() override;
+    void OnDestroy() override;
 
     const std::string& server_url() const { return m_ServerURL; }
     void server_url(std::string url) { m_ServerURL = std::move(url); }
@@ -55,7 +57,6 @@ class NetworkManager : public engine::Component {
     size_t pendingRequests() const { return req_queue.size(); }
 
   private:
-    struct Http;
     engine::Sequence SendMessageToServer(std::string url);
     engine::Sequence DownloadImg(std::string imagePathURL, std::function<void(const std::string&)> callback);
     void ProcessException();
@@ -63,7 +64,8 @@ class NetworkManager : public engine::Component {
     std::string m_ServerURL;
     std::deque<RequestInfo> req_queue;
     std::deque<ResponseInfo> res_queue;
-    std::unique_ptr<Http> http_;
+    // Requests in flight, cancelled when the manager goes.
+    std::vector<uint64_t> requests_;
     RequestInfo last_ReqInfo;
     std::optional<std::chrono::steady_clock::time_point> last_sendTime;
     static inline engine::Ref<NetworkManager> s_instance;

@@ -52,7 +52,7 @@ class ScriptedGameServices : public engine::GameServicesClient {
     std::vector<std::string> calls;
 
     bool IsAuthenticated() const override { return signedIn; }
-    void Authenticate(std::function<void(bool, const std::string&)> done) override {
+    void Authenticate(bool, std::function<void(bool, const std::string&)> done) override {
         calls.push_back("authenticate");
         signedIn = signInSucceeds;
         done(signInSucceeds, signInSucceeds ? "" : "refused");
@@ -72,7 +72,7 @@ class ScriptedGameServices : public engine::GameServicesClient {
         done(true);
     }
     void ShowAchievementsUI() override { calls.push_back("achievements ui"); }
-    void ShowLeaderboardUI() override { calls.push_back("leaderboard ui"); }
+    void ShowLeaderboardUI(const std::string&) override { calls.push_back("leaderboard ui"); }
     void OpenSavedGame(const std::string& name, std::function<void(bool, SavedGameHandle)> done) override {
         calls.push_back("open " + name);
         done(openSucceeds, openSucceeds ? std::make_shared<SavedGame>() : nullptr);
@@ -157,8 +157,8 @@ TEST(AchievementIdentifiers, NineDistinctAndEmptyOutsideTheRange) {
     EXPECT_EQ(pimoly::AchivementData::GetLeaderboardID().size(), 18u);
 }
 
-TEST_F(Services, WithoutGameServicesEveryButtonChainEndsInItsDialogWithTheIndicatorHidden) {
-    Start(nullptr, nullptr);
+TEST_F(Services, WithTheServerUnreachableEveryButtonChainEndsInItsDialogWithTheIndicatorHidden) {
+    Start(nullptr, nullptr);  // the desktop's own client, pointed where nothing answers
     struct Case {
         std::function<void()> press;
         std::string dialog;
@@ -181,6 +181,12 @@ TEST_F(Services, WithoutGameServicesEveryButtonChainEndsInItsDialogWithTheIndica
     };
     for (const auto& c : cases) {
         c.press();
+        // The client asks first; signing in then fails on the way to the server.
+        const auto* ask = device().OpenDialog();
+        ASSERT_NE(ask, nullptr);
+        EXPECT_EQ(ask->buttons.size(), 2u);
+        device().Answer(0);
+        ASSERT_TRUE(game->Run("frames 2"));
         EXPECT_EQ(Dialog(), c.dialog);
         EXPECT_FALSE(LoadingShown());
         device().Answer(0);
@@ -240,6 +246,7 @@ TEST_F(Services, ACloudSaveSignsInThenUploadsTheSaveFileStampedWithTheTimeOfDay)
     client.signInSucceeds = false;
     Start(&client, nullptr);
     client.signInSucceeds = true;
+    ASSERT_TRUE(game->Run("clock 2026-12-25T14:30:00"));
     pimoly::GameController::instance()->SetMyCoin(321);
     ASSERT_TRUE(game->Run("click UIController/UI_Main/btn_setting"));
     services().Initialize(NextProcessType::SaveData);  // what the settings' cloud save does when signed out
@@ -251,9 +258,8 @@ TEST_F(Services, ACloudSaveSignsInThenUploadsTheSaveFileStampedWithTheTimeOfDay)
     ASSERT_FALSE(client.committed.empty());
     ASSERT_TRUE(pimoly::SaveLoad::SyncFromCloudData(client.committed));
     EXPECT_EQ(pimoly::GameController::instance()->GetMyCoin(), 321);
-    EXPECT_GE(client.committedPlayedTime, 0);
-    EXPECT_LT(client.committedPlayedTime, 86400000);
-    EXPECT_EQ(client.committedPlayedTime % 1000, 0);
+    // The time of day on the game's clock, whatever the real playing time.
+    EXPECT_NEAR(static_cast<double>(client.committedPlayedTime), (14 * 3600 + 30 * 60) * 1000.0, 1000.0);
     EXPECT_EQ(client.committedDescription.rfind("Saved game at ", 0), 0u);
 }
 

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <string>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -15,6 +17,22 @@
 #include "scenes/GameScenes.h"
 
 namespace testsupport {
+
+// A loopback port nothing listens on (taken from the system, then let go), so a game that is not pointed
+// at a test's own server reaches no other process's.
+inline int ClosedLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 9;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    if (fd >= 0) ::close(fd);
+    return port;
+}
 
 // The real game, headless and in process, driven by automation commands.
 class HeadlessGame {
@@ -30,6 +48,8 @@ class HeadlessGame {
             std::filesystem::create_directories(dataDir_);
             options.dataDir = dataDir_.string();
         }
+        if (!options.serverUrl)
+            options.serverUrl = "https://127.0.0.1:" + std::to_string(ClosedLoopbackPort());
         // Each game of a test stands for a new process, which starts with a fresh save record.
         pimoly::SaveLoad::data() = pimoly::SaveData();
         app_ = std::make_unique<engine::Application>(options);

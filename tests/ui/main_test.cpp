@@ -310,32 +310,41 @@ TEST_F(MainMenu, TheGameListOpensOnTheServersAnswerAndAFailedRequestOnlyShowsThe
     EXPECT_TRUE(screen->GetGamesInfo().empty());
 }
 
-TEST_F(MainMenu, TheSettingsServiceButtonsEndInTheirDialogsWithoutGameServices) {
+TEST_F(MainMenu, TheSettingsServiceButtonsEndInTheirDialogsWithTheServerUnreachable) {
     WaitForPrompt();
     struct Case {
         const char* button;
-        const char* answer;
+        bool asksToSignIn;
         std::string message;
     };
     const std::string error = pimoly::LocaleManager::instance()->GetLocale(pimoly::LocaleID::COMM_ERROR);
     const Case cases[] = {
-        {"btn_achive", "OK", error},
-        {"btn_leaderboard", "OK", error},
-        {"btn_save", "OK", "Unable to save data.\nPlease try again."},
-        {"btn_down", "OK", "Are you sure you want to data download?"},
+        {"btn_achive", true, error},
+        {"btn_leaderboard", true, error},
+        {"btn_save", true, "Unable to save data.\nPlease try again."},
+        {"btn_down", false, "Are you sure you want to data download?"},
     };
     ASSERT_TRUE(Click("btn_setting"));
     Seconds(0.3);
+    const auto answerSignIn = [&] {
+        const auto* ask = engine::Services::device()->OpenDialog();
+        ASSERT_NE(ask, nullptr);
+        ASSERT_EQ(ask->buttons.size(), 2u) << ask->message;
+        ASSERT_TRUE(game().Run("answer OK"));
+        Frames(2);
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
         ASSERT_TRUE(Click(std::string("obj_popup/obj_popup_setting/grp_button/") + c.button));
+        if (c.asksToSignIn) answerSignIn();
         const auto* dialog = engine::Services::device()->OpenDialog();
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->message, c.message);
-        ASSERT_TRUE(game().Run(std::string("answer ") + c.answer));
+        ASSERT_TRUE(game().Run("answer OK"));
         EXPECT_FALSE(game().world().FindIncludingInactive("UIController/obj_loading")->activeInHierarchy());
     }
     // Confirming the download signs in first, which fails here.
+    answerSignIn();
     const auto* dialog = engine::Services::device()->OpenDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->message, "Unable to download.\nPlease try again.");

@@ -10,14 +10,30 @@
 #include "platform/Services.h"
 #include "platform/animation/Tween.h"
 #include "platform/automation/ScriptRunner.h"
+#include "platform/net/HttpClient.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextLabel.h"
+#include "platform/services/DesktopGameServices.h"
 #include "platform/ui/Canvas.h"
 
+#ifndef PIMOLY_SERVER_URL
+#error "PIMOLY_SERVER_URL must come from the build settings"
+#endif
+#ifndef PIMOLY_CA_BUNDLE
+#error "PIMOLY_CA_BUNDLE must come from the build settings"
+#endif
+
 namespace engine {
+
+namespace {
+// A headless frame takes no real time, so it waits for the answers in flight: each arrives in the frame
+// after its request, and a script runs the same way every time. A server that never answers costs at most
+// this long a frame.
+constexpr double kHeadlessNetworkSettleSeconds = 15.0;
+}  // namespace
 
 Application::Application(AppOptions options) : options_(std::move(options)) {}
 
@@ -25,6 +41,12 @@ Application::~Application() {
     Quit();
     Services::Install(nullptr, nullptr, nullptr, nullptr);
     world_.reset();
+    // After the world: objects going may still cancel their requests.
+    if (gameServices_ && Services::gameServices() == gameServices_.get())
+        Services::InstallGameServices(nullptr);
+    gameServices_.reset();
+    if (Services::http() == http_.get()) Services::InstallNetwork(nullptr, {});
+    http_.reset();
     windowDevice_.reset();
     audio_.reset();
     if (windowRenderer_) SDL_DestroyRenderer(windowRenderer_);
@@ -63,6 +85,17 @@ bool Application::Init(std::string* error) {
     render_ = world_->AddSystem(std::make_unique<RenderSystem>());
     world_->AddSystem(std::make_unique<TweenSystem>());
     Services::Install(audio_.get(), device_.get(), &automation_, render_);
+    BackendSettings backend{options_.serverUrl.value_or(PIMOLY_SERVER_URL),
+                            options_.caBundle.value_or(PIMOLY_CA_BUNDLE)};
+    http_ = std::make_unique<HttpClient>(backend.caBundle);
+    if (!Services::gameServices()) {
+        gameServices_ = std::make_unique<DesktopGameServices>(
+            *http_, *device_,
+            DesktopGameServices::Settings{backend.url + "/v1", Paths::DataDir() + "/gameservices.json",
+                                          LanguageOptionForLocaleTag(device_->PreferredLanguage())});
+        Services::InstallGameServices(gameServices_.get());
+    }
+    Services::InstallNetwork(http_.get(), std::move(backend));
 
     if (!options_.headless) {
         window_ = SDL_CreateWindow("Pimoly", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
@@ -96,6 +129,11 @@ void Application::RegisterEngineDumpKeys() {
         const auto music = audio_->CurrentMusic();
         return music ? Json(*music) : Json(nullptr);
     });
+    automation_.AddDumpKey("servicesScreen", [] {
+        auto* services = Services::gameServices();
+        const std::string shown = services ? services->ShownScreen() : std::string();
+        return shown.empty() ? Json(nullptr) : Json(shown);
+    });
     UiSystem::InstallAutomation(automation_, *world_);
     automation_.AddObjectInspector([](const GameObject& object, Json& out) {
         if (const auto* label = object.GetComponent<TextLabel>()) out["text"] = label->text();
@@ -119,6 +157,8 @@ int Application::Run(const std::string& defaultScene) {
 }
 
 void Application::StepFrame(double realDelta) {
+    http_->Poll(options_.headless ? kHeadlessNetworkSettleSeconds : 0.0);
+    if (gameServices_) gameServices_->HandleBackKey(world_->input());
     world_->Step(realDelta);
     audio_->Update(realDelta);
     // Presses belong to the frame they were fed to.
@@ -209,6 +249,8 @@ int Application::RunWindow() {
         const Uint64 now = SDL_GetPerformanceCounter();
         const double dt = static_cast<double>(now - last) / frequency;
         last = now;
+        http_->Poll();
+        if (gameServices_) gameServices_->HandleBackKey(world_->input());
         world_->Step(dt);
         audio_->Update(dt);
         int w = 0;

@@ -17,6 +17,8 @@ namespace engine {
 
 class RenderSystem;
 class RenderDevice;
+class HttpClient;
+class DesktopGameServices;
 
 // The process: SDL, the world, audio, device and rendering, and one of two backends driving frames.
 // The window backend renders to an SDL window at the target frame rate; the headless backend has no
@@ -47,6 +49,7 @@ class Application {
     DesktopDevice& device() { return *device_; }
     Automation& automation() { return automation_; }
     RenderSystem& render() { return *render_; }
+    HttpClient& http() { return *http_; }
     const AppOptions& options() const { return options_; }
 
   private:
@@ -60,6 +63,9 @@ class Application {
     std::unique_ptr<World> world_;
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<DesktopDevice> device_;
+    std::unique_ptr<HttpClient> http_;
+    // The desktop's own game services, unless another client was installed before the application.
+    std::unique_ptr<DesktopGameServices> gameServices_;
     Automation automation_;
     RenderSystem* render_ = nullptr;
     SDL_Window* window_ = nullptr;

@@ -18,7 +18,8 @@ bool ParseNumber(std::string_view text, T& out) {
 
 const char* UsageText() {
     return "usage: pimoly [--headless SCRIPT|-] [--seed N] [--data-dir DIR] [--clock ISO-LOCAL-TIME]\n"
-           "              [--lang EN|KO|JA|CHT|CHS] [--size WxH] [--scene NAME]\n";
+           "              [--lang EN|KO|JA|CHT|CHS] [--size WxH] [--scene NAME]\n"
+           "              [--server https://HOST:PORT] [--ca CA-BUNDLE.pem]\n";
 }
 
 ParsedOptions ParseCommandLine(int argc, const char* const* argv) {
@@ -69,6 +70,16 @@ ParsedOptions ParseCommandLine(int argc, const char* const* argv) {
             }
             options.width = w;
             options.height = h;
+        } else if (arg == "--server") {
+            if (!value(v) || v.rfind("https://", 0) != 0 || v.size() <= 8)
+                return fail("--server needs an https:// address, like https://127.0.0.1:8443");
+            std::string url(v);
+            while (url.size() > 8 && url.back() == '/') url.pop_back();
+            options.serverUrl = url;
+        } else if (arg == "--ca") {
+            if (!value(v) || v.empty())
+                return fail("--ca needs a PEM file of trusted certificate authorities");
+            options.caBundle = std::string(v);
         } else if (arg == "--scene") {
             if (!value(v)) return fail("--scene needs a scene name");
             options.scene = std::string(v);

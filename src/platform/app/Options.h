@@ -19,6 +19,10 @@ struct AppOptions {
     int width = 1136;
     int height = 640;
     std::string scene;  // the first scene; empty for the game's own start scene
+    // The backend (content and game services) and the authority its certificate is checked against;
+    // unset, the build's settings.
+    std::optional<std::string> serverUrl;
+    std::optional<std::string> caBundle;
 };
 
 struct ParsedOptions {

@@ -21,7 +21,10 @@ class GameServicesClient {
     using SavedGameHandle = std::shared_ptr<SavedGame>;
 
     virtual bool IsAuthenticated() const = 0;
-    virtual void Authenticate(std::function<void(bool success, const std::string& error)> done) = 0;
+    // Signs the player in. With mayAsk the client may ask the player first (a dialog of its own); without,
+    // it signs in only silently, with what it kept from an earlier sign-in.
+    virtual void Authenticate(bool mayAsk,
+                              std::function<void(bool success, const std::string& error)> done) = 0;
     virtual void SignOut() = 0;
 
     virtual void ReportProgress(const std::string& achievementId, double progress,
@@ -32,8 +35,11 @@ class GameServicesClient {
         std::function<void(bool valid, const std::vector<std::string>& displayTexts)> done) = 0;
     virtual void ReportScore(int64_t score, const std::string& leaderboardId,
                              std::function<void(bool success)> done) = 0;
+    // The client's own screens, drawn over the game until the player closes them.
     virtual void ShowAchievementsUI() = 0;
-    virtual void ShowLeaderboardUI() = 0;
+    virtual void ShowLeaderboardUI(const std::string& leaderboardId) = 0;
+    // The client screen now shown ("achievements", "leaderboard"), or empty.
+    virtual std::string ShownScreen() const { return {}; }
 
     // Opens a saved game, resolving a conflict by keeping the version with the longest played time.
     virtual void OpenSavedGame(const std::string& name,
