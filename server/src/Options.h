@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pimoly_server/Server.h"
+
+namespace pimoly::server {
+
+// The repository's folders, fixed at build time.
+std::string DefaultContentDir();
+std::string DefaultConsoleFile();
+
+struct CommandLine {
+    ServerOptions options;
+    bool help = false;
+};
+
+// The arguments after the program name. Nothing, with a one-line reason, for anything it cannot use.
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string* error);
+std::string Usage();
+
+}  // namespace pimoly::server
