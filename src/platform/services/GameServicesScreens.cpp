@@ -113,9 +113,9 @@ bool GameServicesScreens::Build() {
         GameObject* r = &row->gameObject();
         ImageAt(*world, atlas, "img_icon", r, AnchorPresets::MiddleLeft, {30.0f, 0.0f}, {42.0f, 42.0f},
                 "services_lock");
-        Label(*world, "txt_name", r, AnchorPresets::MiddleLeft, {200.0f, 0.0f}, {250.0f, 40.0f}, 22.0f,
+        Label(*world, "txt_name", r, AnchorPresets::MiddleLeft, {180.0f, 0.0f}, {230.0f, 40.0f}, 21.0f,
               kNavy);
-        Label(*world, "txt_description", r, AnchorPresets::MiddleLeft, {500.0f, 0.0f}, {420.0f, 40.0f}, 17.0f,
+        Label(*world, "txt_description", r, AnchorPresets::MiddleLeft, {518.0f, 0.0f}, {396.0f, 40.0f}, 17.0f,
               kGrey);
     }
     Label(*world, "txt_message", a, AnchorPresets::MiddleCenter, {0.0f, 0.0f}, {640.0f, 60.0f}, 26.0f, kInk,
