@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ContentRoute.h"
 #include "Options.h"
 #include "ServerFixture.h"
 
@@ -39,7 +40,23 @@ class ServerContent : public ServerTest {
         Write(dir_.path() / "content" / "ourgames.json", R"({"games": []})");
         Write(dir_.path() / "content" / "banners" / "a.png", "\x89PNG");
         Write(dir_.path() / "secret.txt", kSecret);
+        Write(dir_.path() / "content" / "deals" / "ads.json",
+              R"({"video": "{{origin}}/cdn/html5-common/deals/a.png", "twice": "{{origin}}{{origin}}"})");
+        Write(dir_.path() / "content" / "banners" / "notes.txt", "{{origin}}");
+        Write(dir_.path() / "secret.json", std::string(kSecret) + "{{origin}}");
         options.contentDir = (dir_.path() / "content").string();
+    }
+    // A GET with the Host header the client sends, or this one.
+    Reply GetWithHost(const std::string& path, const std::optional<std::string>& host) {
+        httplib::Headers headers;
+        if (host) headers.emplace("Host", *host);
+        Reply reply;
+        if (auto result = client_->Get(path, headers)) {
+            reply.status = result->status;
+            reply.raw = result->body;
+            reply.body = nlohmann::json::parse(result->body, nullptr, false);
+        }
+        return reply;
     }
 };
 
@@ -70,9 +87,65 @@ TEST_F(ServerContent, ServesTheFolderAndNothingOutsideIt) {
     }
 }
 
+TEST(ContentOrigin, APlainHostAndPortOrTheBuildsFallback) {
+    const std::string fallback = ContentOrigin("");
+    EXPECT_EQ(fallback.rfind("https://", 0), 0u);
+    EXPECT_GT(fallback.size(), std::string("https://").size());
+    struct Case {
+        std::string host;
+        std::string origin;  // empty: the fallback
+    };
+    const Case cases[] = {
+        {"127.0.0.1:8443", "https://127.0.0.1:8443"},
+        {"content.pimoly.example", "https://content.pimoly.example"},
+        {"Game-2.example:443", "https://Game-2.example:443"},
+        {"", ""},
+        {"evil.example/path", ""},
+        {"evil.example\"><script>", ""},
+        {"a b", ""},
+        {"user@evil.example", ""},
+        {"[::1]:8443", ""},
+        {":8443", ""},
+        {"host\r\nSet-Cookie: x", ""},
+        {std::string(300, 'a'), ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ContentOrigin(c.host), c.origin.empty() ? fallback : c.origin) << c.host;
+    EXPECT_EQ(ExpandOrigin("{{origin}}/a {{origin}} {{orig}}", "https://h:1"),
+              "https://h:1/a https://h:1 {{orig}}");
+}
+
+TEST_F(ServerContent, JsonFilesNameTheServerTheRequestReached) {
+    const std::string origin = "https://127.0.0.1:" + std::to_string(server_->port());
+    const auto ads = Send("GET", "/cdn/html5-common/deals/ads.json");
+    ASSERT_EQ(ads.status, 200) << ads.raw;
+    EXPECT_EQ(ads.body.value("video", ""), origin + "/cdn/html5-common/deals/a.png");
+    EXPECT_EQ(ads.body.value("twice", ""), origin + origin);
+
+    EXPECT_EQ(GetWithHost("/cdn/html5-common/deals/ads.json", "content.pimoly.example:8443")
+                  .body.value("video", ""),
+              "https://content.pimoly.example:8443/cdn/html5-common/deals/a.png");
+    // A Host that is no plain host[:port] never reaches the document.
+    for (const char* host : {"evil.example/\"x", "a b", "", "[::1]"}) {
+        const auto reply = GetWithHost("/cdn/html5-common/deals/ads.json", std::string(host));
+        if (reply.status != 200) continue;  // refused before it got here
+        EXPECT_EQ(reply.body.value("video", ""), ContentOrigin("") + "/cdn/html5-common/deals/a.png") << host;
+    }
+    // Only JSON documents are filled in; other files go out as they are, and nothing outside the folder.
+    EXPECT_EQ(Send("GET", "/cdn/html5-common/banners/notes.txt").raw, "{{origin}}");
+    for (const char* path : {"/cdn/html5-common/../secret.json", "/cdn/html5-common/%2e%2e/secret.json",
+                             "/cdn/html5-common/deals/../../secret.json", "/cdn/html5-common//secret.json",
+                             "/cdn/html5-common/missing.json"}) {
+        const auto reply = Send("GET", path);
+        EXPECT_NE(reply.status, 200) << path;
+        EXPECT_EQ(reply.raw.find(kSecret), std::string::npos) << path;
+    }
+}
+
 using ServerShippedContent = ServerTest;
 
-// The game reads these fields of every sibling game; a mistyped one would silently show an empty row.
+// The game reads these fields of every sibling game; a mistyped one would silently show an empty row. An
+// entry without package identifiers is a game not out yet, which the game greys.
 TEST_F(ServerShippedContent, OurgamesListIsWhatTheGameReads) {
     const auto reply = Send("GET", "/cdn/html5-common/ourgames.json");
     ASSERT_EQ(reply.status, 200);
@@ -80,14 +153,22 @@ TEST_F(ServerShippedContent, OurgamesListIsWhatTheGameReads) {
     const auto& games = reply.body.at("games");
     ASSERT_TRUE(games.is_array());
     EXPECT_GE(games.size(), 2u);
+    const std::string banners =
+        "https://127.0.0.1:" + std::to_string(server_->port()) + "/cdn/html5-common/banners/";
     for (const auto& game : games) {
         for (const char* key :
              {"name", "description", "imagePath", "landingPageURL", "iosBundleID", "aosBundleID"})
-            EXPECT_TRUE(game.contains(key) && game[key].is_string() && !game[key].get<std::string>().empty())
-                << key << " in " << game.dump();
+            EXPECT_TRUE(game.contains(key) && game[key].is_string()) << key << " in " << game.dump();
+        for (const char* key : {"name", "description", "imagePath", "landingPageURL"})
+            EXPECT_FALSE(game.value(key, "").empty()) << key << " in " << game.dump();
         EXPECT_TRUE(game.contains("rewardCoin") && game["rewardCoin"].is_number_integer()) << game.dump();
-        for (const char* key : {"imagePath", "landingPageURL"})
-            EXPECT_EQ(game.value(key, "").rfind("https://", 0), 0u) << key << " in " << game.dump();
+        EXPECT_EQ(game.value("landingPageURL", "").rfind("https://", 0), 0u) << game.dump();
+        // Every banner is on this server, whatever its port, and is there.
+        const std::string image = game.value("imagePath", "");
+        ASSERT_EQ(image.rfind(banners, 0), 0u) << game.dump();
+        const auto banner = Send("GET", image.substr(image.find("/cdn/")));
+        EXPECT_EQ(banner.status, 200) << image;
+        EXPECT_EQ(banner.raw.rfind("\x89PNG", 0), 0u) << image;
     }
 }
 

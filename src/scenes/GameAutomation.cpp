@@ -11,11 +11,14 @@
 #include "platform/World.h"
 #include "platform/app/Application.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/ui/UiControls.h"
 #include "platform/ui/UiGraphics.h"
 #include "resources/SoundPlayer.h"
 #include "runner/PlayerController.h"
 #include "services/AchivementManager.h"
 #include "services/FirebaseManager.h"
+#include "services/OurgamesScrollList.h"
+#include "services/SCI_OurgameInfo.h"
 #include "ui/UIController.h"
 #include "ui/UI_Ingame.h"
 #include "ui/UI_Main.h"
@@ -159,6 +162,28 @@ void RegisterGameAutomation(engine::Application& app) {
         Json names = Json::array();
         if (auto* ui = ShownUi()) CollectShownPopups(ui->gameObject(), names);
         return names;
+    });
+    // The game list's rows while its popup is open: what each shows and the path of its reward button.
+    automation.AddDumpKey("gameList", []() -> Json {
+        auto* world = engine::World::Current();
+        const UI_Main* menu = world ? world->FindObjectOfType<UI_Main>() : nullptr;
+        const auto* popup = menu ? menu->obj_popup_list.get() : nullptr;
+        const OurgamesScrollList* list = menu ? menu->scrOurgames.get() : nullptr;
+        if (!popup || !popup->activeInHierarchy() || !list) return nullptr;
+        Json rows = Json::array();
+        for (const auto& item : list->obj_curList) {
+            const auto* object = item.get();
+            const auto* row = object ? object->GetComponent<SCI_OurgameInfo>() : nullptr;
+            if (!row) continue;
+            const auto* button = row->btn_reward.get();
+            const bool buttonShown = button && button->gameObject().activeInHierarchy();
+            rows.push_back(Json{{"item", object->name()},
+                                {"name", row->gamesInfo.name},
+                                {"state", ToString(row->currentType)},
+                                {"banner", row->bannerShown()},
+                                {"button", buttonShown ? Json(button->gameObject().Path()) : Json(nullptr)}});
+        }
+        return rows;
     });
     automation.AddDumpKey("dialog", []() -> Json {
         auto* device = engine::Services::device();

@@ -54,6 +54,7 @@ std::string AdMobManager::GetAdUnitId(AdType type) {
 
 void AdMobManager::Initialize() {
     isInitialized = true;
+    SecondNetworkGameId = PIMOLY_SECOND_NETWORK_GAME_ID;
     auto* videos = network();
     if (!videos) return;
     videos->Initialize(PIMOLY_AD_APP_ID);
@@ -75,6 +76,7 @@ void AdMobManager::ShowRewardBasedVideo(Callback callbackFunc, Callback callback
     if (videos && videos->IsLoaded()) {
         m_callbackFinishedAd = std::move(callbackFunc);
         m_callbackFailAd = std::move(callbackFailFunc);
+        showing_ = Showing::RewardedVideo;
         videos->Show();
         return;
     }
@@ -104,18 +106,53 @@ void AdMobManager::ShowAdsError(Callback callbackFailFunc) {
 
 void AdMobManager::OnRewardBasedVideoEvent(engine::RewardedVideoNetwork::Event event) {
     using Event = engine::RewardedVideoNetwork::Event;
+    const Showing showing = showing_;
     switch (event) {
         case Event::Rewarded:
-            // One show pays at most once.
+            // An interstitial pays nothing; a video pays at most once a show.
+            if (showing == Showing::Interstitial) break;
             if (auto finished = std::exchange(m_callbackFinishedAd, nullptr)) finished();
             break;
         case Event::Closed:
-            if (auto* gc = GameController::instance()) gc->closeAdPopup = true;
+            showing_ = Showing::None;
+            if (showing == Showing::RewardedVideo || showing == Showing::None) {
+                if (auto* gc = GameController::instance()) gc->closeAdPopup = true;
+            }
             RequestRewardBasedVideo();
             break;
         default:
             break;
     }
+}
+
+void AdMobManager::RequestBanner() {
+    // The house banner shares the creatives of the rewarded video; nothing draws it.
+    bannerRequested = true;
+    RequestRewardBasedVideo();
+}
+
+void AdMobManager::RequestInterstitial() {
+    RequestRewardBasedVideo();
+}
+
+void AdMobManager::ShowInterstitial() {
+    auto* videos = network();
+    if (!videos || !videos->IsLoaded()) return;
+    showing_ = Showing::Interstitial;
+    videos->Show();
+}
+
+void AdMobManager::ShowRewardBasedVideoForSecondNetwork(Callback callbackFunc, Callback callbackFailFunc) {
+    auto* videos = network();
+    if (!videos || !videos->IsLoaded() || placementID.empty()) {
+        m_callbackFinishedAd = nullptr;
+        ShowAdsError(std::move(callbackFailFunc));
+        return;
+    }
+    m_callbackFinishedAd = std::move(callbackFunc);
+    m_callbackFailAd = std::move(callbackFailFunc);
+    showing_ = Showing::SecondNetwork;
+    videos->Show();
 }
 
 }  // namespace pimoly

@@ -29,10 +29,23 @@ class AdMobManager : public engine::Component {
     void ShowRewardBasedVideo(Callback callbackFunc, Callback callbackFailFunc);
     static std::string GetAdUnitId(AdType type);
 
+    // The banner, the interstitial and the second network's rewarded video, over the same house network.
+    // No screen uses them: an interstitial plays a creative that pays nothing, and the second network's
+    // video reports finished, skipped or failed through its own callbacks.
+    void RequestBanner();
+    void RequestInterstitial();
+    void ShowInterstitial();
+    void ShowRewardBasedVideoForSecondNetwork(Callback callbackFunc, Callback callbackFailFunc);
+    bool IsShowing() const { return showing_ == Showing::SecondNetwork; }
+
     // The network's events (public so a network can be driven directly).
     void OnRewardBasedVideoEvent(engine::RewardedVideoNetwork::Event event);
 
     bool isInitialized = false;
+    bool enableTestMode = true;
+    std::string placementID = "rewardedVideo";
+    std::string SecondNetworkGameId;
+    bool bannerRequested = false;
     // Loads asked of the network, for the automation interface and the tests.
     int requests = 0;
 
@@ -40,6 +53,9 @@ class AdMobManager : public engine::Component {
     engine::RewardedVideoNetwork* network() const;
     void ShowAdsError(Callback callbackFailFunc);
 
+    // What the house network is playing, so its events reach the right caller.
+    enum class Showing { None, RewardedVideo, Interstitial, SecondNetwork };
+    Showing showing_ = Showing::None;
     Callback m_callbackFinishedAd;
     Callback m_callbackFailAd;
     static inline engine::Ref<AdMobManager> s_instance;

@@ -1,5 +1,6 @@
 #include "services/NetworkManager.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "platform/Services.h"
 #include "platform/World.h"
 #include "platform/net/HttpClient.h"
+#include "platform/render/ImageSource.h"
 #include "resources/LocaleManager.h"
 #include "ui/UIController.h"
 
@@ -23,6 +25,7 @@ constexpr long kTimeoutMilliseconds = 10000;
 // Far above a real sibling-games list and a real banner; anything longer is not one.
 constexpr size_t kMaxTextBytes = 1u << 20;
 constexpr size_t kMaxImageBytes = 4u << 20;
+constexpr size_t kMaxImageNameLength = 128;
 
 void SetLoading(bool shown) {
     if (auto* ui = UIController::instance()) ui->SetActiveLoading(shown);
@@ -104,7 +107,10 @@ engine::Sequence NetworkManager::SendMessageToServer(std::string url) {
     uint64_t id = 0;
     const Answer answer = Send(std::move(request), id);
     requests_.push_back(id);
-    co_await engine::WaitUntil([answer] { return answer->has_value(); });
+    // A named awaiter: GCC 12 destroys the temporaries of a co_await operand twice, which let go of the
+    // answer's slot early (the lambda's copy of it) and read freed memory once the answer came.
+    engine::WaitUntil arrived([answer] { return answer->has_value(); });
+    co_await arrived;
     std::erase(requests_, id);
     if ((*answer)->ok()) {
         res_queue.push_back({std::move((*answer)->body), last_ReqInfo});
@@ -128,14 +134,30 @@ void NetworkManager::ProcessException() {
                         {}});
 }
 
+std::string NetworkManager::ImageFolder() {
+    return engine::Paths::DataDir() + "/banners";
+}
+
 std::string NetworkManager::ImagePathFor(const std::string& imagePathURL) {
-    const auto slash = imagePathURL.find_last_of('/');
-    const std::string name = slash == std::string::npos ? imagePathURL : imagePathURL.substr(slash + 1);
-    // The name comes from the server's list: it may only name a file directly inside the data folder.
-    if (name.empty() || name == "." || name == ".." || name.find('\\') != std::string::npos ||
-        name.find('\0') != std::string::npos)
-        return {};
-    return engine::Paths::DataDir() + "/" + name;
+    // Only an absolute address has a path to take the name from; the host never names the file.
+    const auto scheme = imagePathURL.find("://");
+    if (scheme == std::string::npos) return {};
+    const auto pathStart = imagePathURL.find_first_of("/?#", scheme + 3);
+    if (pathStart == std::string::npos || imagePathURL[pathStart] != '/') return {};
+    const auto pathEnd = imagePathURL.find_first_of("?#", pathStart);
+    const std::string path = imagePathURL.substr(pathStart, pathEnd - pathStart);
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    if (name.empty() || name.size() > kMaxImageNameLength || name.front() == '.') return {};
+    for (const char c : name) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '_' || c == '-' || c == '.';
+        if (!plain) return {};
+    }
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const bool picture = lower.ends_with(".png") || lower.ends_with(".jpg") || lower.ends_with(".jpeg");
+    if (!picture) return {};
+    return ImageFolder() + "/" + name;
 }
 
 void NetworkManager::DownLoadImage(std::string imagePathURL,
@@ -145,6 +167,9 @@ void NetworkManager::DownLoadImage(std::string imagePathURL,
 
 engine::Sequence NetworkManager::DownloadImg(std::string imagePathURL,
                                              std::function<void(const std::string&)> callback) {
+    // A name that could not be kept is not worth fetching.
+    const std::string path = ImagePathFor(imagePathURL);
+    if (path.empty()) co_return;
     engine::HttpRequest request;
     request.url = imagePathURL;
     request.timeoutMilliseconds = kTimeoutMilliseconds;
@@ -152,13 +177,18 @@ engine::Sequence NetworkManager::DownloadImg(std::string imagePathURL,
     uint64_t id = 0;
     const Answer answer = Send(std::move(request), id);
     requests_.push_back(id);
-    co_await engine::WaitUntil([answer] { return answer->has_value(); });
+    engine::WaitUntil arrived([answer] { return answer->has_value(); });
+    co_await arrived;
     std::erase(requests_, id);
-    const std::string path = ImagePathFor(imagePathURL);
     co_await engine::NextFrame();
-    // A failed fetch never replaces a banner kept from an earlier one.
-    if (!(*answer)->ok() || path.empty()) co_return;
+    // A failed fetch, or an answer that is no picture, never replaces a banner kept from an earlier one.
+    if (!(*answer)->ok()) co_return;
     const std::string& bytes = (*answer)->body;
+    if (!engine::ImageSource::FromBitmapBytes(std::vector<unsigned char>(bytes.begin(), bytes.end()),
+                                              kMaxImageSide))
+        co_return;
+    std::error_code folderError;
+    std::filesystem::create_directories(ImageFolder(), folderError);
     const std::string temporary = path + ".download";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);

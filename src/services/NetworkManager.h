@@ -49,9 +49,15 @@ class NetworkManager : public engine::Component {
                       std::function<void()> failCallback);
     void DownLoadImage(std::string imagePathURL, std::function<void(const std::string&)> callback);
 
-    // Where DownLoadImage keeps an address's image: the data folder and the address's last piece; empty for
-    // an address whose last piece cannot name a file there.
+    // Where DownLoadImage keeps an address's image: the banner folder of the data folder and the last piece
+    // of the address's path (never its query or fragment). Empty unless that piece is a plain picture name
+    // (letters, digits, "_", "-" and "." ending in .png, .jpg or .jpeg): the names come from the server.
     static std::string ImagePathFor(const std::string& imagePathURL);
+    // The folder the pictures go to, away from every file the game keeps for itself.
+    static std::string ImageFolder();
+    // A banner is 187 × 173; a picture claiming far more would take that much memory to decode, so it is
+    // neither kept nor shown.
+    static constexpr int kMaxImageSide = 1024;
 
     bool requestInFlight() const { return last_sendTime.has_value(); }
     size_t pendingRequests() const { return req_queue.size(); }

@@ -1,17 +1,40 @@
 #include "services/SocialManager.h"
 
+#include <cstdio>
+
 #include "platform/Device.h"
+#include "platform/Paths.h"
 #include "platform/Services.h"
+#include "platform/render/JpegWriter.h"
 
 #ifndef PIMOLY_SHARE_LINK
 #error "PIMOLY_SHARE_LINK must come from the build settings"
+#endif
+#ifndef PIMOLY_FACEBOOK_APP_ID
+#error "PIMOLY_FACEBOOK_APP_ID must come from the build settings"
 #endif
 
 namespace pimoly {
 
 void SocialManager::Awake() {
     if (!s_instance) s_instance = this;
+    mFacebookAppID = PIMOLY_FACEBOOK_APP_ID;
 }
+
+void SocialManager::Start() {
+    // The packaged picture is the source; a failure leaves whatever an earlier start prepared.
+    const std::string packaged = engine::Paths::FindAsset("share/" + loadimageName);
+    std::string error;
+    if (packaged.empty() || !engine::WriteJpegCopy(packaged, SharePicturePath(), 90, &error))
+        std::fprintf(stderr, "share: the share picture is not prepared (%s)\n",
+                     packaged.empty() ? "it is not packaged" : error.c_str());
+}
+
+std::string SocialManager::SharePicturePath() const {
+    return engine::Paths::DataDir() + "/" + saveimageName;
+}
+
+void SocialManager::OnPostResult(SocialType /*type*/) {}
 
 std::string SocialManager::ShareLink() {
     return PIMOLY_SHARE_LINK;

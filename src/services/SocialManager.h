@@ -15,13 +15,21 @@ class SocialManager : public engine::Component {
 
     static SocialManager* instance() { return engine::RegisteredOrNamed(s_instance, "ManagerModules"); }
     void Awake() override;
+    // Prepares the share picture before the first frame: the packaged picture as a JPEG in the data folder.
+    void Start() override;
 
     void SharePost(SocialType type, const std::string& message, const std::string& url);
     // What the game's buttons share: the first service takes the app's link alone, the others the text.
     void ShareToService(SocialType type, const std::string& text);
     // The app's link that some shares carry (a build setting).
     static std::string ShareLink();
+    // What a share reports back: nothing is done with it.
+    void OnPostResult(SocialType type);
+    // Where the prepared share picture is kept.
+    std::string SharePicturePath() const;
 
+    // The first service's application identifier (a build setting).
+    std::string mFacebookAppID;
     std::string loadimageName = "share_pimoly_b.png";
     std::string saveimageName = "share_pimoly_b.jpg";
     std::string mURL;

@@ -23,6 +23,8 @@
 #include "platform/ui/UiControls.h"
 #include "platform/ui/UiGraphics.h"
 #include "platform/ui/UiTimelinePose.h"
+#include "services/OurgamesScrollList.h"
+#include "services/SCI_OurgameInfo.h"
 #include "ui/ScreenLayout.h"
 #include "ui/UI_Main.h"
 
@@ -39,6 +41,8 @@ using Sprite = UI_Main::MainSpriteType;
 
 const Color kWhite = Color::White();
 const Color kNavy = Color::FromRgba8(46, 90, 136);
+// A row of the sibling-games list; four stand in the popup's view.
+constexpr Vector2 kListRowSize{720.0f, 100.0f};
 
 struct Builder : ScreenLayout {
     // A switch: a rounded back tinted by state with a knob that the screen moves to either edge.
@@ -69,6 +73,102 @@ engine::TimelineAnimation* Animated(GameObject& object, const char* clips) {
     if (auto loaded = engine::LoadTimelineClips(clips)) animation->AddClips(std::move(*loaded));
     object.AddComponent<engine::TimelinePose>();
     return animation;
+}
+
+// One row of the sibling-games list: banner, name and description, and the reward button with its offer
+// ("300 >") and its take group ("GET", "300 >").
+GameObject* BuildOurgameItem(const ScreenLayout& b, GameObject& parent) {
+    auto* rowRect = b.Element("Item_Ourgames", &parent, AnchorPresets::TopCenter, {0.0f, 0.0f},
+                              {kListRowSize.x, kListRowSize.y});
+    rowRect->pivot = {0.5f, 1.0f};
+    GameObject* row = &rowRect->gameObject();
+    auto* info = row->AddComponent<SCI_OurgameInfo>();
+    info->SpritePool = {b.SpriteNamed("list_btn_complete"), b.SpriteNamed("list_btn_get")};
+    // The row's back takes the finger, so a drag anywhere on it scrolls the list.
+    info->img_back = b.ImageAt("img_back", row, AnchorPresets::StretchAll, {0.0f, 0.0f}, {0.0f, 0.0f},
+                               "list_row_back", true);
+
+    const float bannerHeight = kListRowSize.y - 12.0f;
+    const Vector2 bannerSize{bannerHeight * SCI_OurgameInfo::kBannerSize.x / SCI_OurgameInfo::kBannerSize.y,
+                             bannerHeight};
+    const float bannerX = 8.0f + bannerSize.x * 0.5f;
+    b.ImageAt("img_banner_back", row, AnchorPresets::MiddleLeft, {bannerX, -1.0f},
+              {bannerSize.x + 4.0f, bannerSize.y + 4.0f}, "list_banner_back");
+    auto* banner =
+        b.ImageAt("img_banner_raw", row, AnchorPresets::MiddleLeft, {bannerX, -1.0f}, bannerSize, "");
+    banner->preserveAspect = true;
+    banner->SetEnabled(false);
+    info->img_banner_raw = banner;
+
+    // Texts longer than their place are cut at its edge instead of running under the button.
+    const float textLeft = bannerX * 2.0f + 12.0f;
+    const float textWidth = kListRowSize.x - textLeft - 216.0f;
+    auto* texts = b.Element("grp_text", row, AnchorPresets::MiddleLeft, {textLeft + textWidth * 0.5f, 0.0f},
+                            {textWidth, kListRowSize.y - 8.0f});
+    texts->gameObject().AddComponent<engine::RectMask2D>();
+    auto* name = b.Label("txt_name", &texts->gameObject(), AnchorPresets::HorStretchTop, {0.0f, -26.0f},
+                         {0.0f, 44.0f}, "", 30.0f, kNavy);
+    name->alignment = engine::TextAlign::kLeft;
+    info->txt_name = name;
+    auto* description = b.Label("txt_description", &texts->gameObject(), AnchorPresets::HorStretchBottom,
+                                {0.0f, 26.0f}, {0.0f, 36.0f}, "", 21.0f, Color::FromRgba8(98, 122, 150));
+    description->alignment = engine::TextAlign::kLeft;
+    info->txt_description = description;
+
+    auto* reward = b.ButtonAt("btn_reward", row, AnchorPresets::MiddleRight, {-106.0f, 0.0f}, {188.0f, 76.0f},
+                              "list_btn_reward", Call(info, &SCI_OurgameInfo::OnClick_BTN_GetReward));
+    // The taken face is grey of its own; the state tint would fade it once more.
+    reward->disabledColor = kWhite;
+    info->btn_reward = reward;
+    info->img_button = reward->gameObject().GetComponent<engine::Image>();
+    GameObject* face = &reward->gameObject();
+
+    auto* offer = b.Element("grp_reward", face, AnchorPresets::StretchAll, {0.0f, 3.0f}, {0.0f, 0.0f});
+    b.ImageAt("img_coin", &offer->gameObject(), AnchorPresets::MiddleCenter, {-44.0f, 0.0f}, {40.0f, 40.0f},
+              "main_coin");
+    auto* offerCoins = b.Label("txt_rewardcoin", &offer->gameObject(), AnchorPresets::MiddleCenter,
+                               {20.0f, 0.0f}, {100.0f, 44.0f}, "", 30.0f);
+    info->txt_rewardcoin = offerCoins;
+    info->grp_reward = &offer->gameObject();
+
+    auto* take = b.Element("grp_get", face, AnchorPresets::StretchAll, {0.0f, 3.0f}, {0.0f, 0.0f});
+    b.Label("txt_get", &take->gameObject(), AnchorPresets::MiddleCenter, {0.0f, 10.0f}, {170.0f, 28.0f},
+            "GET", 20.0f)
+        ->gameObject()
+        .AddComponent<LocaleText>()
+        ->id = LocaleID::COMM_GET;
+    b.ImageAt("img_coin", &take->gameObject(), AnchorPresets::MiddleCenter, {-36.0f, -15.0f}, {26.0f, 26.0f},
+              "main_coin");
+    auto* takeCoins = b.Label("txt_getcoin", &take->gameObject(), AnchorPresets::MiddleCenter,
+                              {14.0f, -15.0f}, {90.0f, 30.0f}, "", 25.0f);
+    info->txt_getcoin = takeCoins;
+    info->grp_get = &take->gameObject();
+    take->gameObject().SetActive(false);
+    return row;
+}
+
+// The list view under the popup's title: rows on a panel that a drag moves up and down, cut at the view's
+// edges.
+OurgamesScrollList* BuildGameList(const ScreenLayout& b, GameObject& popup) {
+    auto* view =
+        b.ImageAt("grp_list", &popup, AnchorPresets::StretchAll, {0.0f, -43.0f}, {-60.0f, -140.0f}, "", true);
+    view->color = Color{0.0f, 0.0f, 0.0f, 0.0f};
+    GameObject* viewObject = &view->gameObject();
+    viewObject->AddComponent<engine::RectMask2D>();
+    auto* content =
+        b.Element("Content", viewObject, AnchorPresets::HorStretchTop, {0.0f, 0.0f}, {0.0f, 0.0f});
+    content->pivot = {0.5f, 1.0f};
+    auto* scroll = viewObject->AddComponent<engine::ScrollRect>();
+    scroll->content = content;
+    scroll->horizontal = false;
+    scroll->vertical = true;
+    auto* list = viewObject->AddComponent<OurgamesScrollList>();
+    list->obj_content = content;
+    list->scrollRect = scroll;
+    list->itemSpacing = kListRowSize.y + 8.0f;
+    const ScreenLayout layout = b;
+    list->obj_sampleItem = [layout](GameObject& parent) { return BuildOurgameItem(layout, parent); };
+    return list;
 }
 
 }  // namespace
@@ -298,17 +398,17 @@ void BuildMainScreen(World& world, GameObject& screenRoot) {
     screen->obj_popup_share = &invitation.backdrop->gameObject();
     screen->obj_popup_shareBtn = invitation.panel;
 
-    // The sibling games: title and purse; the list's rows come from the content server's answer.
+    // The sibling games: title and purse over the list, whose rows come from the content server's answer.
     auto* list = b.ImageAt("obj_popup_list", popupObject, AnchorPresets::MiddleCenter, {0.0f, 0.0f},
-                           {680.0f, 500.0f}, "main_panel", true);
+                           {780.0f, 580.0f}, "list_panel", true);
     GameObject* listObject = &list->gameObject();
     screen->obj_popup_list = listObject;
-    screen->txt_moregames = b.Label("txt_moregames", listObject, AnchorPresets::TopCenter, {0.0f, -44.0f},
-                                    {460.0f, 60.0f}, "MORE GAMES", 38.0f);
+    screen->txt_moregames = b.Label("txt_moregames", listObject, AnchorPresets::TopCenter, {0.0f, -50.0f},
+                                    {400.0f, 60.0f}, "MORE GAMES", 38.0f);
     b.ButtonAt("btn_close", listObject, AnchorPresets::TopRight, {-18.0f, -18.0f}, {80.0f, 80.0f},
                "main_btn_close", Call(screen, &UI_Main::OnClick_BTN_GamelistPopupClose));
-    auto* listCoin = b.ImageAt("grp_list_coin", listObject, AnchorPresets::TopLeft, {110.0f, -44.0f},
-                               {150.0f, 56.0f}, "main_coin_back");
+    auto* listCoin = b.ImageAt("grp_list_coin", listObject, AnchorPresets::TopLeft, {110.0f, -50.0f},
+                               {160.0f, 56.0f}, "main_coin_back");
     screen->obj_popup_list_coin = &listCoin->gameObject();
     auto* flareRoot = b.Element("particle_coin02", &listCoin->gameObject(), AnchorPresets::MiddleLeft,
                                 {26.0f, 0.0f}, {44.0f, 44.0f});
@@ -317,9 +417,11 @@ void BuildMainScreen(World& world, GameObject& screenRoot) {
     AddCoinFlare(flare->gameObject(), b.atlas.get());
     b.ImageAt("img_coin", &listCoin->gameObject(), AnchorPresets::MiddleLeft, {26.0f, 0.0f}, {44.0f, 44.0f},
               "main_coin");
-    screen->txt_listCoin = b.Label("txt_coin", &listCoin->gameObject(), AnchorPresets::MiddleLeft,
-                                   {96.0f, 0.0f}, {90.0f, 48.0f}, "0", 30.0f);
-    b.Element("grp_list", listObject, AnchorPresets::StretchAll, {0.0f, -50.0f}, {-60.0f, -140.0f});
+    auto* listCoins = b.Label("txt_coin", &listCoin->gameObject(), AnchorPresets::MiddleLeft, {102.0f, 0.0f},
+                              {100.0f, 48.0f}, "0", 30.0f);
+    listCoins->alignment = engine::TextAlign::kLeft;
+    screen->txt_listCoin = listCoins;
+    screen->scrOurgames = BuildGameList(b, *listObject);
     listObject->AddComponent<PopupCurve>();
     listObject->SetActive(false);
     popupObject->SetActive(false);

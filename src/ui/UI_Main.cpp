@@ -24,6 +24,7 @@
 #include "services/AdMobManager.h"
 #include "services/FirebaseManager.h"
 #include "services/NetworkManager.h"
+#include "services/OurgamesScrollList.h"
 #include "services/SocialManager.h"
 #include "ui/PopupCurve.h"
 #include "ui/UIController.h"
@@ -484,10 +485,18 @@ void UI_Main::SetPopupGamelist(bool isActive) {
         if (auto* title = txt_moregames.get())
             if (auto* locale = LocaleManager::instance())
                 title->SetText(locale->GetLocale(LocaleID::COMM_MOREGAMES));
+        if (auto* list = scrOurgames.get()) {
+            engine::Ref<UI_Main> self(this);
+            list->SetGamesInfo(ourGamesInfo, [self] {
+                if (auto* menu = self.get()) menu->SetAciveGetCoinEffect();
+            });
+        }
         if (auto* coins = txt_listCoin.get())
             if (auto* gc = GameController::instance()) coins->SetText(std::to_string(gc->GetMyCoin()));
+    } else if (auto* list = scrOurgames.get()) {
+        list->RemoveListItems();
     }
-    // The list's rows belong to the cross-promotion list view; the popup shows its title and the purse.
+    SetActive(obj_popup_list_coin.get(), isActive);
     SetActive(obj_popup_list.get(), isActive);
 }
 

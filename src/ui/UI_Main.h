@@ -23,6 +23,8 @@ class Toggle;
 
 namespace pimoly {
 
+class OurgamesScrollList;
+
 // The daily bonus countdown as the menu shows it: whole seconds toward zero, "hh:mm:ss", with the day
 // count and a point in front once a day or more is left.
 std::string FormatBonusCountdown(engine::TimeSpan remaining);
@@ -134,6 +136,7 @@ class UI_Main : public engine::Component {
     std::vector<OurgamesInfo> ourGamesInfo;
     engine::Ref<engine::Text> txt_moregames;
     engine::Ref<engine::Text> txt_listCoin;
+    engine::Ref<OurgamesScrollList> scrOurgames;
     std::array<engine::Color, 2> toggleBtnColor{
         engine::Color{0.0f, 189.0f / 255.0f, 72.0f / 255.0f, 1.0f},
         engine::Color{210.0f / 255.0f, 210.0f / 255.0f, 210.0f / 255.0f, 1.0f}};

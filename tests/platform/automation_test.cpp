@@ -43,12 +43,14 @@ TEST(AutomationExe, DumpReportsTheEngineKeysInOrder) {
     std::vector<std::string> keys;
     for (const auto& item : dump.items()) keys.push_back(item.key());
     // Every key in the documented order; the game's keys read null in a scene without the game.
-    EXPECT_EQ(keys, (std::vector<std::string>{
-                        "frame",       "time",      "realTime",  "timeScale",      "scene",      "status",
-                        "ingameState", "score",     "bestScore", "bestBlock",      "coins",      "retryCnt",
-                        "shield",      "skin",      "owned",     "runner",         "map",        "screens",
-                        "popups",      "dialog",    "signedIn",  "servicesScreen", "dailyBonus", "sounds",
-                        "music",       "analytics", "urls",      "reports",        "labels"}));
+    EXPECT_EQ(
+        keys,
+        (std::vector<std::string>{
+            "frame",    "time",           "realTime",  "timeScale",  "scene",    "status",   "ingameState",
+            "score",    "bestScore",      "bestBlock", "coins",      "retryCnt", "shield",   "skin",
+            "owned",    "runner",         "map",       "screens",    "popups",   "gameList", "dialog",
+            "signedIn", "servicesScreen", "houseAd",   "dailyBonus", "sounds",   "music",    "analytics",
+            "urls",     "reports",        "labels"}));
     EXPECT_TRUE(dump["status"].is_null());
     EXPECT_EQ(dump["frame"], 30);
     EXPECT_NEAR(dump["realTime"].get<double>(), 0.5, 1e-9);

@@ -3,12 +3,14 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +18,7 @@
 
 #include "platform/World.h"
 #include "platform/render/Camera.h"
+#include "platform/render/ImageSource.h"
 #include "platform/render/RenderContext.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/RenderSystem.h"
@@ -601,6 +604,56 @@ TEST_F(RenderTest, AMissingFontDrawsNothing) {
     OffscreenTarget target(400, 200);
     for (int frame = 0; frame < 2; ++frame) {
         EXPECT_EQ(CountPixels(Render(target), Whole(target.Pixels()), IsInk), 0);
+    }
+}
+
+// The bytes of a 30 × 20 picture saved by SDL_image in one format.
+std::vector<unsigned char> SavedPicture(bool jpeg, int width = 30, int height = 20) {
+    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
+    if (!surface) return {};
+    SDL_FillRect(surface.get(), nullptr, SDL_MapRGBA(surface->format, 200, 40, 40, 255));
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("pimoly-picture-" + std::to_string(::getpid()) + (jpeg ? ".jpg" : ".png"));
+    const int saved = jpeg ? IMG_SaveJPG(surface.get(), file.string().c_str(), 90)
+                           : IMG_SavePNG(surface.get(), file.string().c_str());
+    std::ifstream in(file, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(file);
+    return saved == 0 ? bytes : std::vector<unsigned char>{};
+}
+
+TEST(ImageSourceBytes, OnlyPngOrJpegOfASizeWithinTheLimitByTheirSignatures) {
+    const auto png = SavedPicture(false);
+    const auto jpeg = SavedPicture(true);
+    ASSERT_FALSE(png.empty());
+    ASSERT_FALSE(jpeg.empty());
+    const std::string svgText = R"(<svg xmlns="http://www.w3.org/2000/svg" width="30" height="20"/>)";
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> bytes;
+        int maxSide;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"png", png, 64, true},
+        {"jpeg", jpeg, 64, true},
+        {"png wider than the limit", png, 29, false},
+        {"jpeg wider than the limit", jpeg, 29, false},
+        {"svg", std::vector<unsigned char>(svgText.begin(), svgText.end()), 64, false},
+        {"png cut short", std::vector<unsigned char>(png.begin(), png.begin() + 40), 64, false},
+        {"jpeg cut short", std::vector<unsigned char>(jpeg.begin(), jpeg.begin() + 12), 64, false},
+        {"nothing", {}, 64, false},
+    };
+    for (const Case& c : cases) {
+        const auto source = ImageSource::FromBitmapBytes(c.bytes, c.maxSide);
+        ASSERT_EQ(source.has_value(), c.accepted) << c.what;
+        if (!source) continue;
+        EXPECT_EQ(source->designWidth(), 30) << c.what;
+        EXPECT_EQ(source->designHeight(), 20) << c.what;
+        const auto sprite = SpriteAtlas::FromImage("banner", *source)->Get("banner");
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->designSize().x, 30.0f);
+        EXPECT_EQ(sprite->designSize().y, 20.0f);
     }
 }
 

@@ -512,6 +512,37 @@ TEST_F(UiTest, FilledImagesDrawOnlyTheirFilledPart) {
     EXPECT_FALSE(SDL_RenderIsClipEnabled(target.device().renderer())) << "the clip is restored";
 }
 
+TEST_F(UiTest, AMaskCutsItsChildrensDrawingAndTouchesAtItsRect) {
+    world.screen().SetWindowSize(320, 320);
+    Canvas* canvas = AddCanvas("canvas");
+    auto* view = AddElement("view", &canvas->gameObject(), {200, 200});  // output 110..210 both ways
+    auto* mask = view->gameObject().AddComponent<RectMask2D>();
+    Image* row = AddImage("row", &view->gameObject(), {400, 100});  // output 60..260 × 135..185
+    row->color = Color(1, 0, 0);
+    // A filled image keeps its own cut inside the mask's: output 60..160 × 185..205 before the mask.
+    Image* bar = AddImage("bar", &view->gameObject(), {400, 40}, {0, -70});
+    bar->color = Color(1, 0, 0);
+    bar->type = Image::Type::Filled;
+    bar->fillAmount = 0.5f;
+    OffscreenTarget target(320, 320);
+    ASSERT_TRUE(target.valid());
+    Frame();
+
+    render->Render(world, target.device());
+    const SDL_Rect inside{110, 110, 100, 100};
+    EXPECT_EQ(Count(target.Pixels(), {0, 0, 320, 320}, IsRed), 100 * 50 + 50 * 20);
+    EXPECT_EQ(Count(target.Pixels(), inside, IsRed), 100 * 50 + 50 * 20);
+    EXPECT_FALSE(SDL_RenderIsClipEnabled(target.device().renderer())) << "the clip is restored";
+    // Logical pixels are two output pixels: the row's end outside the view takes no touch.
+    EXPECT_EQ(canvas->Raycast({320, 320}), &row->gameObject());
+    EXPECT_EQ(canvas->Raycast({160, 320}), nullptr);
+
+    mask->SetEnabled(false);
+    render->Render(world, target.device());
+    EXPECT_EQ(Count(target.Pixels(), {0, 0, 320, 320}, IsRed), 200 * 50 + 100 * 20);
+    EXPECT_EQ(canvas->Raycast({160, 320}), &row->gameObject());
+}
+
 TEST_F(UiTest, BitmapFontTextDrawsItsGlyphsWhereAligned) {
     world.screen().SetWindowSize(640, 640);
     Canvas* canvas = AddCanvas("canvas");

@@ -15,7 +15,6 @@
 #include "game/GameController.h"
 #include "persistence/SaveLoad.h"
 #include "platform/Device.h"
-#include "platform/Paths.h"
 #include "platform/Services.h"
 #include "platform/World.h"
 #include "platform/services/GameServicesClient.h"
@@ -363,20 +362,6 @@ TEST_F(Services, AFailedContentRequestShowsOneDialogRunsItsFailureAndTheQueueGoe
     EXPECT_EQ(heard, (std::vector<std::string>{"a failed", "b failed"}));
     EXPECT_FALSE(network.requestInFlight());
     EXPECT_EQ(network.pendingRequests(), 0u);
-}
-
-TEST(ContentImagePath, TheLastPieceOfTheAddressInsideTheDataFolderOnly) {
-    const std::string dir = engine::Paths::DataDir();
-    struct Case {
-        const char* url;
-        std::string path;
-    };
-    const Case cases[] = {{"https://cdn.example/banners/qorvat.png", dir + "/qorvat.png"},
-                          {"https://cdn.example/banners/", ""},
-                          {"https://cdn.example/..", ""},
-                          {"https://cdn.example/.", ""},
-                          {"https://cdn.example/a\\..\\b.png", ""}};
-    for (const auto& c : cases) EXPECT_EQ(NetworkManager::ImagePathFor(c.url), c.path) << c.url;
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ class TestBackend {
         options.database = (folder_ / "backend.db").string();
         options.certFile = (Certificates() / "server.pem").string();
         options.keyFile = (Certificates() / "server.key").string();
+        options.contentDir = contentDir_.string();
         server_ = std::make_unique<pimoly::server::Server>(options);
         if (!server_->Start(error)) return false;
         port_ = server_->port();
@@ -61,12 +62,16 @@ class TestBackend {
         server_.reset();
     }
 
+    // Content of the test's own instead of the shipped folder (set before Start).
+    void SetContentDir(std::filesystem::path dir) { contentDir_ = std::move(dir); }
+
     std::string url() const { return "https://127.0.0.1:" + std::to_string(port_); }
     std::string caBundle() const { return (Certificates() / "ca.pem").string(); }
 
   private:
     std::filesystem::path folder_;
     std::unique_ptr<pimoly::server::Server> server_;
+    std::filesystem::path contentDir_;
     int port_ = 0;
 };
 

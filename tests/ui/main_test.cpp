@@ -293,7 +293,7 @@ TEST_F(MainMenu, TheGameListOpensOnTheServersAnswerAndAFailedRequestOnlyShowsThe
 
     // The answer as the server gives it: the list opens with its title and the purse, and closes again.
     screen->SetGamelistString(
-        R"({"games":[{"name":"Qorvat","description":"d","imagePath":"https://cdn.example/q.png",)"
+        R"({"games":[{"name":"Qorvat","description":"d","imagePath":"https://127.0.0.1:1/q.png",)"
         R"("landingPageURL":"https://store.example/q","rewardCoin":30,"iosBundleID":"","aosBundleID":"q"}]})");
     ASSERT_EQ(screen->GetGamesInfo().size(), 1u);
     EXPECT_EQ(screen->GetGamesInfo()[0].rewardCoin, 30);

@@ -17,6 +17,7 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextLabel.h"
 #include "platform/services/DesktopGameServices.h"
+#include "platform/services/HouseAds.h"
 #include "platform/ui/Canvas.h"
 
 #ifndef PIMOLY_SERVER_URL
@@ -45,6 +46,8 @@ Application::~Application() {
     if (gameServices_ && Services::gameServices() == gameServices_.get())
         Services::InstallGameServices(nullptr);
     gameServices_.reset();
+    if (houseAds_ && Services::rewardedVideo() == houseAds_.get()) Services::InstallRewardedVideo(nullptr);
+    houseAds_.reset();
     if (Services::http() == http_.get()) Services::InstallNetwork(nullptr, {});
     http_.reset();
     windowDevice_.reset();
@@ -95,6 +98,13 @@ bool Application::Init(std::string* error) {
                                           LanguageOptionForLocaleTag(device_->PreferredLanguage())});
         Services::InstallGameServices(gameServices_.get());
     }
+    if (!Services::rewardedVideo()) {
+        houseAds_ = std::make_unique<HouseAdsNetwork>(
+            *http_, *device_, audio_.get(),
+            HouseAdsNetwork::Settings{backend.ContentUrl() + "/ads.json", Paths::DataDir() + "/ads",
+                                      LanguageOptionForLocaleTag(device_->PreferredLanguage())});
+        Services::InstallRewardedVideo(houseAds_.get());
+    }
     Services::InstallNetwork(http_.get(), std::move(backend));
 
     if (!options_.headless) {
@@ -134,6 +144,14 @@ void Application::RegisterEngineDumpKeys() {
         const std::string shown = services ? services->ShownScreen() : std::string();
         return shown.empty() ? Json(nullptr) : Json(shown);
     });
+    automation_.AddDumpKey("houseAd", [this]() -> Json {
+        const auto playing = houseAds_ ? houseAds_->NowPlaying() : std::nullopt;
+        if (!playing) return nullptr;
+        return Json{{"creative", playing->creative},
+                    {"secondsLeft", playing->secondsLeft},
+                    {"closable", playing->closable},
+                    {"rewarded", playing->rewarded}};
+    });
     UiSystem::InstallAutomation(automation_, *world_);
     automation_.AddObjectInspector([](const GameObject& object, Json& out) {
         if (const auto* label = object.GetComponent<TextLabel>()) out["text"] = label->text();
@@ -156,9 +174,15 @@ int Application::Run(const std::string& defaultScene) {
     return options_.headless ? RunHeadless() : RunWindow();
 }
 
+void Application::HandleOverlayKeys() {
+    // What is drawn over the game takes the back key first: the ad above the services' screens.
+    if (houseAds_) houseAds_->HandleBackKey(world_->input());
+    if (gameServices_) gameServices_->HandleBackKey(world_->input());
+}
+
 void Application::StepFrame(double realDelta) {
     http_->Poll(options_.headless ? kHeadlessNetworkSettleSeconds : 0.0);
-    if (gameServices_) gameServices_->HandleBackKey(world_->input());
+    HandleOverlayKeys();
     world_->Step(realDelta);
     audio_->Update(realDelta);
     // Presses belong to the frame they were fed to.
@@ -250,7 +274,7 @@ int Application::RunWindow() {
         const double dt = static_cast<double>(now - last) / frequency;
         last = now;
         http_->Poll();
-        if (gameServices_) gameServices_->HandleBackKey(world_->input());
+        HandleOverlayKeys();
         world_->Step(dt);
         audio_->Update(dt);
         int w = 0;

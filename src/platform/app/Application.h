@@ -19,6 +19,7 @@ class RenderSystem;
 class RenderDevice;
 class HttpClient;
 class DesktopGameServices;
+class HouseAdsNetwork;
 
 // The process: SDL, the world, audio, device and rendering, and one of two backends driving frames.
 // The window backend renders to an SDL window at the target frame rate; the headless backend has no
@@ -58,6 +59,7 @@ class Application {
     void HandleEvent(const SDL_Event& event);
     Vector2 WindowToLogical(int x, int y) const;
     void RegisterEngineDumpKeys();
+    void HandleOverlayKeys();
 
     AppOptions options_;
     std::unique_ptr<World> world_;
@@ -66,6 +68,8 @@ class Application {
     std::unique_ptr<HttpClient> http_;
     // The desktop's own game services, unless another client was installed before the application.
     std::unique_ptr<DesktopGameServices> gameServices_;
+    // The desktop's rewarded videos, unless another network was installed before the application.
+    std::unique_ptr<HouseAdsNetwork> houseAds_;
     Automation automation_;
     RenderSystem* render_ = nullptr;
     SDL_Window* window_ = nullptr;

@@ -8,10 +8,10 @@ namespace engine {
 
 const std::vector<std::string>& Automation::DumpKeyOrder() {
     static const std::vector<std::string> order = {
-        "frame",          "time",       "realTime",  "timeScale", "scene",     "status", "ingameState",
-        "score",          "bestScore",  "bestBlock", "coins",     "retryCnt",  "shield", "skin",
-        "owned",          "runner",     "map",       "screens",   "popups",    "dialog", "signedIn",
-        "servicesScreen", "dailyBonus", "sounds",    "music",     "analytics", "urls",   "reports"};
+        "frame",      "time",      "realTime", "timeScale", "scene",  "status",   "ingameState",    "score",
+        "bestScore",  "bestBlock", "coins",    "retryCnt",  "shield", "skin",     "owned",          "runner",
+        "map",        "screens",   "popups",   "gameList",  "dialog", "signedIn", "servicesScreen", "houseAd",
+        "dailyBonus", "sounds",    "music",    "analytics", "urls",   "reports"};
     return order;
 }
 

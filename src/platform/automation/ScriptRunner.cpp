@@ -116,7 +116,10 @@ bool ScriptRunner::Click(const std::string& path, std::string* error) {
              << (hit ? hit->Path() : std::string("nothing")) << std::endl;
         return true;
     }
+    const Ref<GameObject> target(object);
     PressAt(center->x, center->y);
+    // An element that its own press closed is gone by now; the press landed on it all the same.
+    if (!target) return true;
     // The frame may have moved the element (a popup still sliding in) before the press was handled.
     const GameObject* landed = ui.lastPressHit ? ui.lastPressHit() : object;
     bool landedOnTarget = false;

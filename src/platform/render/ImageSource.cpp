@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string_view>
@@ -58,6 +60,52 @@ std::optional<SDL_Point> SvgDesignSize(const std::vector<unsigned char>& bytes) 
                      std::max(1, static_cast<int>(std::lround(*height)))};
 }
 
+uint32_t BigEndian(const std::vector<unsigned char>& bytes, size_t at, size_t count) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < count; ++i) value = value << 8 | bytes[at + i];
+    return value;
+}
+
+// The size in the header chunk, which must come first.
+std::optional<SDL_Point> PngHeaderSize(const std::vector<unsigned char>& bytes) {
+    static constexpr unsigned char kHeader[] = {'I', 'H', 'D', 'R'};
+    if (bytes.size() < 24 || !std::equal(std::begin(kHeader), std::end(kHeader), bytes.begin() + 12))
+        return std::nullopt;
+    const uint32_t width = BigEndian(bytes, 16, 4);
+    const uint32_t height = BigEndian(bytes, 20, 4);
+    if (width > INT32_MAX || height > INT32_MAX) return std::nullopt;
+    return SDL_Point{static_cast<int>(width), static_cast<int>(height)};
+}
+
+// The size in the first start-of-frame segment, walking the segments from the start of the image.
+std::optional<SDL_Point> JpegFrameSize(const std::vector<unsigned char>& bytes) {
+    size_t at = 2;
+    while (at + 4 <= bytes.size()) {
+        if (bytes[at] != 0xFF) return std::nullopt;
+        const unsigned char marker = bytes[at + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+            at += 2;
+            continue;
+        }
+        const size_t length = BigEndian(bytes, at + 2, 2);
+        if (length < 2) return std::nullopt;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (at + 9 > bytes.size()) return std::nullopt;
+            return SDL_Point{static_cast<int>(BigEndian(bytes, at + 7, 2)),
+                             static_cast<int>(BigEndian(bytes, at + 5, 2))};
+        }
+        if (marker == 0xD9 || marker == 0xDA) return std::nullopt;  // no frame before the data
+        at += 2 + length;
+    }
+    return std::nullopt;
+}
+
 SurfacePtr ToRgba(SDL_Surface* surface) {
     SurfacePtr owned(surface);
     if (!owned || owned->format->format == SDL_PIXELFORMAT_RGBA32) return owned;
@@ -73,18 +121,46 @@ std::optional<ImageSource> ImageSource::Load(const std::filesystem::path& file) 
     if (!in) return std::nullopt;
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ImageSource source(ext == ".svg" ? Format::kSvg : Format::kPng, std::move(bytes));
+    if (!source.Measure()) return std::nullopt;
+    return source;
+}
 
+std::optional<ImageSource> ImageSource::FromBitmapBytes(std::vector<unsigned char> bytes, int maxSide) {
+    static constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    static constexpr unsigned char kJpegSignature[] = {0xFF, 0xD8, 0xFF};
+    const auto startsWith = [&bytes](const auto& signature) {
+        return bytes.size() >= std::size(signature) &&
+               std::equal(std::begin(signature), std::end(signature), bytes.begin());
+    };
+    std::optional<Format> format;
+    std::optional<SDL_Point> claimed;
+    if (startsWith(kPngSignature)) {
+        format = Format::kPng;
+        claimed = PngHeaderSize(bytes);
+    } else if (startsWith(kJpegSignature)) {
+        format = Format::kJpeg;
+        claimed = JpegFrameSize(bytes);
+    }
+    if (!format || !claimed || claimed->x <= 0 || claimed->y <= 0 || claimed->x > maxSide ||
+        claimed->y > maxSide)
+        return std::nullopt;
+    ImageSource source(*format, std::move(bytes));
+    if (!source.Measure()) return std::nullopt;
+    return source;
+}
+
+bool ImageSource::Measure() {
     std::optional<SDL_Point> size;
-    if (source.format_ == Format::kSvg) size = SvgDesignSize(source.bytes_);
+    if (format_ == Format::kSvg) size = SvgDesignSize(bytes_);
     if (!size) {
         // Natural size as the decoder sees it; also proves the file decodes at all.
-        SurfacePtr natural = source.Decode(0, 0);
-        if (!natural) return std::nullopt;
+        SurfacePtr natural = Decode(0, 0);
+        if (!natural) return false;
         size = SDL_Point{natural->w, natural->h};
     }
-    source.width_ = size->x;
-    source.height_ = size->y;
-    return source;
+    width_ = size->x;
+    height_ = size->y;
+    return true;
 }
 
 SurfacePtr ImageSource::Decode(int width, int height) const {
@@ -93,6 +169,9 @@ SurfacePtr ImageSource::Decode(int width, int height) const {
     SDL_Surface* surface = nullptr;
     if (format_ == Format::kSvg) {
         surface = IMG_LoadSizedSVG_RW(rw, width, height);
+        SDL_RWclose(rw);
+    } else if (format_ == Format::kJpeg) {
+        surface = IMG_LoadJPG_RW(rw);
         SDL_RWclose(rw);
     } else {
         surface = IMG_Load_RW(rw, 1);

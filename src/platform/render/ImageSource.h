@@ -12,10 +12,14 @@ namespace engine {
 // new screen size re-renders vector art sharply instead of stretching a bitmap.
 class ImageSource {
   public:
-    enum class Format { kSvg, kPng };
+    enum class Format { kSvg, kPng, kJpeg };
 
     // Null when the file can't be read or decoded, or is neither SVG nor PNG.
     static std::optional<ImageSource> Load(const std::filesystem::path& file);
+    // A PNG or JPEG picture told apart by its signature, never by a name: bytes from elsewhere (a
+    // download) are never read as SVG. Null for anything else, for what does not decode, and for a
+    // picture whose header claims a side longer than maxSide (which would take that much memory to decode).
+    static std::optional<ImageSource> FromBitmapBytes(std::vector<unsigned char> bytes, int maxSide);
 
     Format format() const { return format_; }
     // Design pixels: an SVG's width/height attributes, a PNG's pixel size.
@@ -29,6 +33,8 @@ class ImageSource {
     ImageSource(Format format, std::vector<unsigned char> bytes)
         : format_(format), bytes_(std::move(bytes)) {}
     SurfacePtr Decode(int width, int height) const;
+    // Fills in the design size: the SVG's own, or the decoded size (which proves the bytes decode).
+    bool Measure();
 
     Format format_;
     std::vector<unsigned char> bytes_;

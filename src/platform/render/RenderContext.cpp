@@ -29,6 +29,35 @@ SDL_FRect SnapEdges(const SDL_FRect& r) {
 
 }  // namespace
 
+ClipScope::ClipScope(RenderContext& context, const Rect& logical) : renderer_(context.device().renderer()) {
+    hadClip_ = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
+    SDL_RenderGetClipRect(renderer_, &previous_);
+    const float s = context.scale();
+    // Edges rounded as the sprite's own edges are, so a full fill and no clip draw the same pixels.
+    const int left = static_cast<int>(std::lround(logical.x * s));
+    const int top = static_cast<int>(std::lround(logical.y * s));
+    const int right = static_cast<int>(std::lround((logical.x + logical.width) * s));
+    const int bottom = static_cast<int>(std::lround((logical.y + logical.height) * s));
+    SDL_Rect clip{left, top, std::max(right - left, 0), std::max(bottom - top, 0)};
+    if (hadClip_) {
+        SDL_Rect inside{};
+        if (SDL_IntersectRect(&clip, &previous_, &inside) == SDL_TRUE) {
+            clip = inside;
+        } else {
+            clip.w = 0;
+            clip.h = 0;
+        }
+    }
+    empty_ = clip.w <= 0 || clip.h <= 0;
+    // SDL reads an empty rect as no clip at all; one pixel off screen shows nothing instead.
+    if (empty_) clip = {-2, -2, 1, 1};
+    SDL_RenderSetClipRect(renderer_, &clip);
+}
+
+ClipScope::~ClipScope() {
+    SDL_RenderSetClipRect(renderer_, hadClip_ ? &previous_ : nullptr);
+}
+
 RenderContext::RenderContext(RenderDevice& device) : device_(device) {
     const SDL_Point size = device.outputSize();
     outputSize_ = {static_cast<float>(std::max(size.x, 1)), static_cast<float>(std::max(size.y, 1))};

@@ -64,4 +64,23 @@ class RenderContext {
     float scale_;
 };
 
+// Limits drawing to a logical rect, inside whatever clip is already set, for its lifetime; the clip that
+// was there before comes back afterwards. Nested clips only ever shrink.
+class ClipScope {
+  public:
+    ClipScope(RenderContext& context, const Rect& logical);
+    ~ClipScope();
+    ClipScope(const ClipScope&) = delete;
+    ClipScope& operator=(const ClipScope&) = delete;
+
+    // Nothing drawn inside would show.
+    bool empty() const { return empty_; }
+
+  private:
+    SDL_Renderer* renderer_;
+    SDL_Rect previous_{};
+    bool hadClip_ = false;
+    bool empty_ = false;
+};
+
 }  // namespace engine

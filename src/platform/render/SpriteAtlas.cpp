@@ -113,6 +113,16 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::LoadFolder(const std::string& folderPa
     return atlas;
 }
 
+std::shared_ptr<SpriteAtlas> SpriteAtlas::FromImage(std::string name, ImageSource source) {
+    auto atlas = std::make_shared<SpriteAtlas>(Private(), std::string());
+    const Vector2 designSize{static_cast<float>(source.designWidth()),
+                             static_cast<float>(source.designHeight())};
+    atlas->sprites_.emplace_back(*atlas, 0, name, designSize, Vector2{0.5f, 0.5f}, kDefaultPixelsPerUnit);
+    atlas->sources_.push_back(std::move(source));
+    atlas->byName_.emplace(std::move(name), 0);
+    return atlas;
+}
+
 std::shared_ptr<const Sprite> SpriteAtlas::Get(std::string_view name) const {
     const auto it = byName_.find(name);
     if (it == byName_.end()) return nullptr;

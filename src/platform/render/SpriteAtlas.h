@@ -27,6 +27,8 @@ class SpriteAtlas : public std::enable_shared_from_this<SpriteAtlas> {
 
     // Null when the folder doesn't exist; files that fail to load are reported on stderr and left out.
     static std::shared_ptr<SpriteAtlas> LoadFolder(const std::string& folderPath);
+    // An atlas of one picture that did not come with the game (a downloaded banner), at its own size.
+    static std::shared_ptr<SpriteAtlas> FromImage(std::string name, ImageSource source);
 
     // Null for an unknown name. The sprite keeps its atlas alive.
     std::shared_ptr<const Sprite> Get(std::string_view name) const;

@@ -1,6 +1,7 @@
 #include "platform/ui/Canvas.h"
 
 #include <cmath>
+#include <optional>
 
 #include "platform/automation/Automation.h"
 #include "platform/render/RenderSystem.h"
@@ -21,6 +22,11 @@ bool Usable(const Component& c) {
     return c.enabled() && !c.destroyed();
 }
 
+bool Masks(const GameObject& object) {
+    const auto* mask = object.GetComponent<RectMask2D>();
+    return mask && Usable(*mask);
+}
+
 // Parents first, then children in order: later siblings on top.
 void DrawNode(const GameObject& object, const Rect& rect, const UiMapping& map, float canvasScale,
               RenderContext& context) {
@@ -30,6 +36,11 @@ void DrawNode(const GameObject& object, const Rect& rect, const UiMapping& map, 
         if (!Usable(*c)) continue;
         if (auto* graphic = dynamic_cast<Graphic*>(c.get()))
             graphic->DrawGraphic(context, screen, scale, canvasScale);
+    }
+    std::optional<ClipScope> clip;
+    if (Masks(object)) {
+        clip.emplace(context, screen);
+        if (clip->empty()) return;
     }
     for (const GameObject* child : object.children()) {
         if (!child->activeInHierarchy() || child->destroyed() || IsCanvasRoot(*child)) continue;
@@ -58,7 +69,8 @@ bool IsRaycastTarget(const GameObject& object) {
 // The reverse of the drawing order: the last drawn is the first hit.
 GameObject* HitNode(GameObject& object, const Rect& rect, const UiMapping& map, Vector2 point) {
     const auto& children = object.children();
-    for (size_t i = children.size(); i-- > 0;) {
+    const bool inside = map.ApplyRect(rect).Contains(point);
+    for (size_t i = Masks(object) && !inside ? 0 : children.size(); i-- > 0;) {
         GameObject* child = children[i];
         if (!child->activeInHierarchy() || child->destroyed() || IsCanvasRoot(*child)) continue;
         const auto* rt = child->GetComponent<RectTransform>();
@@ -71,7 +83,7 @@ GameObject* HitNode(GameObject& object, const Rect& rect, const UiMapping& map, 
         }
         if (hit) return hit;
     }
-    if (IsRaycastTarget(object) && map.ApplyRect(rect).Contains(point)) return &object;
+    if (IsRaycastTarget(object) && inside) return &object;
     return nullptr;
 }
 

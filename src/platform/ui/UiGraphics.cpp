@@ -11,31 +11,6 @@ namespace engine {
 
 namespace {
 
-// Limits drawing to a logical rect for its lifetime, restoring the clip that was there before.
-class ClipScope {
-  public:
-    ClipScope(RenderContext& context, const Rect& logical) : renderer_(context.device().renderer()) {
-        hadClip_ = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
-        SDL_RenderGetClipRect(renderer_, &previous_);
-        const float s = context.scale();
-        // Edges rounded as the sprite's own edges are, so a full fill and no clip draw the same pixels.
-        const int left = static_cast<int>(std::lround(logical.x * s));
-        const int top = static_cast<int>(std::lround(logical.y * s));
-        const int right = static_cast<int>(std::lround((logical.x + logical.width) * s));
-        const int bottom = static_cast<int>(std::lround((logical.y + logical.height) * s));
-        const SDL_Rect clip{left, top, std::max(right - left, 0), std::max(bottom - top, 0)};
-        SDL_RenderSetClipRect(renderer_, &clip);
-    }
-    ~ClipScope() { SDL_RenderSetClipRect(renderer_, hadClip_ ? &previous_ : nullptr); }
-    ClipScope(const ClipScope&) = delete;
-    ClipScope& operator=(const ClipScope&) = delete;
-
-  private:
-    SDL_Renderer* renderer_;
-    SDL_Rect previous_{};
-    bool hadClip_ = false;
-};
-
 Rect FitAspect(const Rect& rect, Vector2 size) {
     if (size.x <= 0.0f || size.y <= 0.0f || rect.width <= 0.0f || rect.height <= 0.0f) return rect;
     const float k = std::min(rect.width / size.x, rect.height / size.y);

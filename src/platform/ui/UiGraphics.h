@@ -57,6 +57,10 @@ class Image : public Graphic {
     Rect DrawnRect(const Rect& rect) const;
 };
 
+// Clips the drawing of its children to its own rect, and keeps the pointer from reaching them outside it:
+// a scrolled list shows, and takes touches on, only the rows inside its view.
+class RectMask2D : public Component {};
+
 enum class TextVerticalAlign { kTop, kMiddle, kBottom };
 
 // A one-line UTF-8 label inside the rect. fontSize is in canvas units. A TrueType font is drawn by path;
