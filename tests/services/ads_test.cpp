@@ -88,9 +88,7 @@ class HouseAds : public ::testing::Test {
     void TearDown() override { game.reset(); }
 
     void StartGame() {
-        engine::AppOptions options;
-        options.serverUrl = backend.url();
-        options.caBundle = backend.caBundle();
+        engine::AppOptions options = backend.GameOptions();
         options.clock = engine::DateTime(2026, 12, 25, 10, 0, 0);
         game = std::make_unique<testsupport::HeadlessGame>(options);
         ASSERT_TRUE(game->ok()) << game->error();

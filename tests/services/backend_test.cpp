@@ -39,9 +39,7 @@ class Backend : public ::testing::Test {
     void TearDown() override { game.reset(); }
 
     void StartGame() {
-        engine::AppOptions options;
-        options.serverUrl = backend.url();
-        options.caBundle = backend.caBundle();
+        engine::AppOptions options = backend.GameOptions();
         game = std::make_unique<testsupport::HeadlessGame>(options);
         ASSERT_TRUE(game->ok()) << game->error();
         ASSERT_TRUE(WaitFor("Main"));

@@ -102,9 +102,7 @@ class GameList : public ::testing::Test {
     // A new game process on the same data folder.
     void StartGame() {
         game.reset();
-        engine::AppOptions options;
-        options.serverUrl = backend.url();
-        options.caBundle = backend.caBundle();
+        engine::AppOptions options = backend.GameOptions();
         options.dataDir = dataDir.string();
         game = std::make_unique<testsupport::HeadlessGame>(options);
         ASSERT_TRUE(game->ok()) << game->error();

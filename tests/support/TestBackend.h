@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "pimoly_server/Server.h"
+#include "platform/app/Options.h"
 
 namespace testsupport {
 
@@ -66,6 +67,13 @@ class TestBackend {
     void SetContentDir(std::filesystem::path dir) { contentDir_ = std::move(dir); }
 
     std::string url() const { return "https://127.0.0.1:" + std::to_string(port_); }
+    // A game's options that point it at this backend and trust its authority.
+    engine::AppOptions GameOptions() const {
+        engine::AppOptions options;
+        options.serverUrl = url();
+        options.caBundle = caBundle();
+        return options;
+    }
     std::string caBundle() const { return (Certificates() / "ca.pem").string(); }
 
   private:

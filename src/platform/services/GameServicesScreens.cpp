@@ -7,6 +7,7 @@
 #include "platform/World.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiBuild.h"
 #include "platform/ui/UiControls.h"
 #include "platform/ui/UiGraphics.h"
 
@@ -24,32 +25,9 @@ const Color kNavy = Color::FromRgba8(46, 90, 136);
 const Color kInk = Color::FromRgba8(40, 52, 70);
 const Color kGrey = Color::FromRgba8(112, 122, 138);
 
-RectTransform* Element(World& world, const char* name, GameObject* parent, AnchorPresets preset, Vector2 pos,
-                       Vector2 size) {
-    auto* object = world.CreateGameObject(name, parent);
-    auto* rt = object->AddComponent<RectTransform>();
-    rt->sizeDelta = size;
-    RectTransformExtensions::SetAnchor(*rt, preset, pos.x, pos.y);
-    return rt;
-}
-
-Image* ImageAt(World& world, const SpriteAtlas* atlas, const char* name, GameObject* parent,
-               AnchorPresets preset, Vector2 pos, Vector2 size, const char* sprite, bool raycast = false) {
-    auto* image = Element(world, name, parent, preset, pos, size)->gameObject().AddComponent<Image>();
-    image->sprite = atlas && sprite ? atlas->Get(sprite) : nullptr;
-    image->raycastTarget = raycast;
-    return image;
-}
-
-Text* Label(World& world, const char* name, GameObject* parent, AnchorPresets preset, Vector2 pos,
-            Vector2 size, float fontSize, Color color, TextAlign align = TextAlign::kLeft) {
-    auto* label = Element(world, name, parent, preset, pos, size)->gameObject().AddComponent<Text>();
-    label->fontSize = fontSize;
-    label->color = color;
-    label->alignment = align;
-    label->raycastTarget = false;
-    return label;
-}
+using uibuild::Element;
+using uibuild::ImageAt;
+using uibuild::Label;
 
 Text* LabelOf(GameObject* parent, const std::string& path) {
     GameObject* object = parent ? parent->Find(path) : nullptr;

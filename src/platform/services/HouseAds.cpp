@@ -17,6 +17,7 @@
 #include "platform/render/SpriteAtlas.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiBuild.h"
 #include "platform/ui/UiControls.h"
 #include "platform/ui/UiGraphics.h"
 
@@ -59,31 +60,9 @@ std::string Field(const Json& object, const char* key) {
     return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-RectTransform* Element(World& world, const char* name, GameObject* parent, AnchorPresets preset, Vector2 pos,
-                       Vector2 size) {
-    auto* object = world.CreateGameObject(name, parent);
-    auto* rt = object->AddComponent<RectTransform>();
-    rt->sizeDelta = size;
-    RectTransformExtensions::SetAnchor(*rt, preset, pos.x, pos.y);
-    return rt;
-}
-
-Image* ImageAt(World& world, const SpriteAtlas* atlas, const char* name, GameObject* parent,
-               AnchorPresets preset, Vector2 pos, Vector2 size, const char* sprite, bool raycast = false) {
-    auto* image = Element(world, name, parent, preset, pos, size)->gameObject().AddComponent<Image>();
-    image->sprite = atlas && sprite ? atlas->Get(sprite) : nullptr;
-    image->raycastTarget = raycast;
-    return image;
-}
-
-Text* Label(World& world, const char* name, GameObject* parent, AnchorPresets preset, Vector2 pos,
-            Vector2 size, float fontSize, Color color) {
-    auto* label = Element(world, name, parent, preset, pos, size)->gameObject().AddComponent<Text>();
-    label->fontSize = fontSize;
-    label->color = color;
-    label->raycastTarget = false;
-    return label;
-}
+using uibuild::Element;
+using uibuild::ImageAt;
+using uibuild::Label;
 
 // Plays the creative on its overlay in real time: the bar, the seconds left, the close button once the
 // unskippable part is over, and the hero bobbing over its scene.
