@@ -49,6 +49,7 @@ void UI_DailyBonus::Update() {
 }
 
 void UI_DailyBonus::Initialize() {
+    shownCoins_ = -1;
     SetCoinInfo();
     SetLabel(txt_time.get(), Seconds(PlayTime()));
     SetWatchAnimation(false);
@@ -59,7 +60,13 @@ void UI_DailyBonus::Initialize() {
 }
 
 void UI_DailyBonus::SetCoinInfo() {
-    if (auto* gc = GameController::instance()) SetLabel(txt_coin.get(), std::to_string(gc->GetMyCoin()));
+    auto* gc = GameController::instance();
+    if (!gc) return;
+    // Every frame: the label is only written when the purse has changed.
+    const int32_t coins = gc->GetMyCoin();
+    if (coins == shownCoins_) return;
+    shownCoins_ = coins;
+    SetLabel(txt_coin.get(), std::to_string(coins));
 }
 
 void UI_DailyBonus::SetWatchAnimation(bool on) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "game/EnumExpression.h"
 #include "platform/Object.h"
 
@@ -46,6 +48,8 @@ class UI_DailyBonus : public engine::Component {
     void SetWatchAnimation(bool on);
     engine::Sequence CheckTimeBonusPlay(float timeMax);
     engine::Sequence PlayCoinParticleAfter(float time);
+
+    int32_t shownCoins_ = -1;
 };
 
 }  // namespace pimoly

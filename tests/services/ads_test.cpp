@@ -12,8 +12,7 @@
 #include "platform/Services.h"
 #include "platform/services/HouseAds.h"
 #include "resources/LocaleManager.h"
-#include "support/HeadlessGame.h"
-#include "support/TestBackend.h"
+#include "support/BackendGameTest.h"
 #include "ui/UI_Main.h"
 
 namespace {
@@ -79,27 +78,12 @@ TEST(HouseAdsManifest, TakesOnlyWholeCreativesOfFiveToFifteenSeconds) {
     }
 }
 
-class HouseAds : public ::testing::Test {
+class HouseAds : public testsupport::BackendGameTest {
   protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(backend.Start(&error)) << error;
-    }
-    void TearDown() override { game.reset(); }
-
     void StartGame() {
         engine::AppOptions options = backend.GameOptions();
         options.clock = engine::DateTime(2026, 12, 25, 10, 0, 0);
-        game = std::make_unique<testsupport::HeadlessGame>(options);
-        ASSERT_TRUE(game->ok()) << game->error();
-        ASSERT_TRUE(Until([&](const Json& d) { return Text(d["status"]) == "Main"; }, 60));
-        Run("seconds 2");
-    }
-    void Run(const std::string& line) { ASSERT_TRUE(game->Run(line)) << line << ": " << game->lastError(); }
-    void Click(const std::string& path) {
-        Run("click " + path);
-        const std::string said = game->TakeOutput();
-        ASSERT_EQ(said.find("not pressed"), std::string::npos) << said;
+        StartGameWith(std::move(options));
     }
     // Steps a quarter second at a time until the dump passes, up to `seconds` of game time.
     template <class Pass>
@@ -141,8 +125,6 @@ class HouseAds : public ::testing::Test {
         return pimoly::LocaleManager::instance()->GetLocale(pimoly::LocaleID::COMM_ERROR_ADS);
     }
 
-    testsupport::TestBackend backend;
-    std::unique_ptr<testsupport::HeadlessGame> game;
     Json last;
 };
 

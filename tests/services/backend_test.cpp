@@ -16,8 +16,7 @@
 #include "platform/Services.h"
 #include "platform/ui/UiGraphics.h"
 #include "services/AchivementManager.h"
-#include "support/HeadlessGame.h"
-#include "support/TestBackend.h"
+#include "support/BackendGameTest.h"
 #include "ui/UI_Result.h"
 
 namespace {
@@ -30,32 +29,15 @@ std::string Text(const Json& value) {
     return value.is_string() ? value.get<std::string>() : std::string("null");
 }
 
-class Backend : public ::testing::Test {
+class Backend : public testsupport::BackendGameTest {
   protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(backend.Start(&error)) << error;
-    }
-    void TearDown() override { game.reset(); }
-
-    void StartGame() {
-        engine::AppOptions options = backend.GameOptions();
-        game = std::make_unique<testsupport::HeadlessGame>(options);
-        ASSERT_TRUE(game->ok()) << game->error();
-        ASSERT_TRUE(WaitFor("Main"));
-        Run("seconds 2");
-    }
+    void StartGame() { StartGameWith(backend.GameOptions()); }
 
     // A dump; the reports it carries (those since the last dump) are kept in `reports`.
     Json Dump() {
         Json dump = game->Dump();
         for (const auto& report : dump["reports"]) reports.push_back(Text(report));
         return dump;
-    }
-    void Run(const std::string& line) { ASSERT_TRUE(game->Run(line)) << line << ": " << game->lastError(); }
-    void Click(const std::string& path) {
-        Run("click " + path);
-        ASSERT_EQ(game->TakeOutput().find("not pressed"), std::string::npos) << path;
     }
     bool WaitFor(const std::string& status, int seconds = 90) {
         for (int i = 0; i < seconds * 4; ++i) {
@@ -105,8 +87,6 @@ class Backend : public ::testing::Test {
         return record ? record->curGold : -1;
     }
 
-    testsupport::TestBackend backend;
-    std::unique_ptr<testsupport::HeadlessGame> game;
     std::vector<std::string> reports;
 };
 

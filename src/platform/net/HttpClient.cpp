@@ -152,6 +152,8 @@ void HttpClient::Finish(void* easyHandle, int code, std::vector<std::pair<Callba
 }
 
 void HttpClient::Poll(double settleSeconds) {
+    // Called every frame; most frames have nothing in flight.
+    if (transfers_.empty() && pendingFailures_.empty()) return;
     std::vector<std::pair<Callback, HttpResponse>> done;
     for (auto& failed : pendingFailures_)
         done.emplace_back(std::move(failed->done), std::move(failed->response));

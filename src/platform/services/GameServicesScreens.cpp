@@ -58,15 +58,7 @@ bool GameServicesScreens::Build() {
     if (!atlas_) atlas_ = Resources::LoadAtlas("atlas/atl_services");
     const SpriteAtlas* atlas = atlas_.get();
 
-    auto* root = world->CreateGameObject(kRootName);
-    world->DontDestroyOnLoad(root);
-    auto* canvas = root->AddComponent<Canvas>();
-    canvas->referenceResolution = {1136.0f, 640.0f};
-    canvas->matchWidthOrHeight = 1.0f;
-    canvas->sortingOrder = kSortingOrder;
-    auto* backdrop =
-        ImageAt(*world, nullptr, "obj_backdrop", root, AnchorPresets::StretchAll, {}, {}, nullptr, true);
-    backdrop->color = Color{0.05f, 0.08f, 0.16f, 0.72f};
+    auto* root = uibuild::OverlayRoot(*world, kRootName, kSortingOrder, Color{0.05f, 0.08f, 0.16f, 0.72f});
 
     const auto closeButton = [&](GameObject* panel) {
         auto* image = ImageAt(*world, atlas, "btn_close", panel, AnchorPresets::TopRight, {-18.0f, -18.0f},

@@ -237,16 +237,8 @@ void HouseAdsNetwork::Show() {
     state_ = State::Showing;
     earned_ = false;
 
-    auto* root = world->CreateGameObject(kRootName);
-    world->DontDestroyOnLoad(root);
-    auto* canvas = root->AddComponent<Canvas>();
-    canvas->referenceResolution = {1136.0f, 640.0f};
-    canvas->matchWidthOrHeight = 1.0f;
-    canvas->sortingOrder = kSortingOrder;
     // The scene covers the screen at every shape, cut at the sides when the screen is narrower.
-    auto* backdrop =
-        ImageAt(*world, nullptr, "obj_backdrop", root, AnchorPresets::StretchAll, {}, {}, nullptr, true);
-    backdrop->color = Color::FromRgba8(20, 30, 50);
+    auto* root = uibuild::OverlayRoot(*world, kRootName, kSortingOrder, Color::FromRgba8(20, 30, 50));
     ImageAt(*world, art, "img_background", root, AnchorPresets::MiddleCenter, {0.0f, 0.0f}, {1136.0f, 640.0f},
             "background");
     auto* hero = ImageAt(*world, art, "img_hero", root, AnchorPresets::MiddleCenter, {-200.0f, -10.0f},

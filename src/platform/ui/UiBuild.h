@@ -2,6 +2,7 @@
 
 #include "platform/World.h"
 #include "platform/render/SpriteAtlas.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiGraphics.h"
 
@@ -36,6 +37,21 @@ inline Text* Label(World& world, const char* name, GameObject* parent, AnchorPre
     label->alignment = align;
     label->raycastTarget = false;
     return label;
+}
+
+// A screen of the platform's own over everything of the game: a root kept across scene loads with a canvas
+// of 640 units in height at that sorting order, and a backdrop of that colour that takes the pointer, so
+// nothing under it is pressed.
+inline GameObject* OverlayRoot(World& world, const char* name, int sortingOrder, Color backdrop) {
+    auto* root = world.CreateGameObject(name);
+    world.DontDestroyOnLoad(root);
+    auto* canvas = root->AddComponent<Canvas>();
+    canvas->referenceResolution = {1136.0f, 640.0f};
+    canvas->matchWidthOrHeight = 1.0f;
+    canvas->sortingOrder = sortingOrder;
+    ImageAt(world, nullptr, "obj_backdrop", root, AnchorPresets::StretchAll, {}, {}, nullptr, true)->color =
+        backdrop;
+    return root;
 }
 
 }  // namespace engine::uibuild
