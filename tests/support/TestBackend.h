@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include <unistd.h>
 
@@ -28,17 +29,26 @@ class TestBackend {
         std::filesystem::remove_all(folder_);
     }
 
-    // The certificates are made once per test process (making a key takes a moment).
+    // The certificates are made once per test process (making a key takes a moment), in a folder that goes
+    // when the process ends.
     static const std::filesystem::path& Certificates() {
-        static const std::filesystem::path dir = [] {
-            auto path =
+        struct Folder {
+            std::filesystem::path path =
                 std::filesystem::temp_directory_path() / ("pimoly-certs-" + std::to_string(::getpid()));
+            bool made = false;
+            ~Folder() {
+                std::error_code ignored;
+                std::filesystem::remove_all(path, ignored);
+            }
+        };
+        static Folder folder;
+        static const std::filesystem::path none;
+        if (!folder.made) {
             const std::string command =
-                std::string("bash '") + PIMOLY_MAKE_CERTS + "' '" + path.string() + "'";
-            if (std::system(command.c_str()) != 0) path.clear();
-            return path;
-        }();
-        return dir;
+                std::string("bash '") + PIMOLY_MAKE_CERTS + "' '" + folder.path.string() + "'";
+            folder.made = std::system(command.c_str()) == 0;
+        }
+        return folder.made ? folder.path : none;
     }
 
     bool Start(std::string* error) {
