@@ -7,7 +7,7 @@ packages=(
   nlohmann-json3-dev libssl-dev libcurl4-openssl-dev
   libcpp-httplib-dev libsqlite3-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev
-  sox libsox-fmt-base fonts-dejavu-core fonts-wqy-microhei
+  sox libsox-fmt-base fonts-dejavu-core fonts-wqy-microhei fonts-comfortaa fonts-mplus
 )
 missing=()
 for p in "${packages[@]}"; do

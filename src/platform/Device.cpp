@@ -55,9 +55,15 @@ std::vector<std::string> DesktopDevice::TakeOpenedUrls() {
 }
 
 void DesktopDevice::ShowDialog(Dialog dialog) {
-    if (recordOnly_) {
-        // A second dialog replaces an unanswered one, which counts as dismissed.
-        if (open_ && open_->onClosed) open_->onClosed(-1);
+    // A second dialog replaces an unanswered one, which counts as dismissed (and whatever that dismissal
+    // showed goes the same way).
+    while (open_) {
+        Dialog replaced = std::move(*open_);
+        open_.reset();
+        if (view_) view_->Hide();
+        if (replaced.onClosed) replaced.onClosed(-1);
+    }
+    if ((view_ && view_->Show(dialog)) || recordOnly_) {
         open_ = std::move(dialog);
         return;
     }
@@ -86,6 +92,8 @@ bool DesktopDevice::Answer(int buttonIndex) {
     if (buttonIndex < 0 || buttonIndex >= static_cast<int>(open_->buttons.size())) return false;
     Dialog dialog = std::move(*open_);
     open_.reset();
+    // Hidden before the callback runs: the callback may show the next dialog.
+    if (view_) view_->Hide();
     if (dialog.onClosed) dialog.onClosed(buttonIndex);
     return true;
 }

@@ -34,14 +34,24 @@ class Device {
     virtual std::vector<std::string> TakeOpenedUrls() { return {}; }
 };
 
+// Where a device draws its dialogs in the game itself. Show returns false when it cannot draw one now (no
+// world to draw in); the device then falls back to the system's own message box.
+class DialogView {
+  public:
+    virtual ~DialogView() = default;
+    virtual bool Show(const Device::Dialog& dialog) = 0;
+    virtual void Hide() = 0;
+};
+
 // Maps the automation interface's language names (EN, KO, JA, CHT, CHS) to locale tags.
 std::optional<std::string> LocaleTagForLanguageOption(const std::string& option);
 // And back: a locale tag's language as one of those names (EN for any other language).
 std::string LanguageOptionForLocaleTag(const std::string& tag);
 
-// The device of a desktop build: SDL's preferred locales, xdg-open through SDL, SDL message boxes.
-// With recordOnly set (headless runs) nothing leaves the process: links are recorded and dialogs wait for
-// an answer from the automation interface.
+// The device of a desktop build: SDL's preferred locales, xdg-open through SDL, dialogs drawn in the game
+// by its dialog view (SDL's message box only where there is none). With recordOnly set (headless runs)
+// nothing leaves the process: links are recorded, and a dialog with no view to draw it waits for an answer
+// from the automation interface.
 class DesktopDevice : public Device {
   public:
     DesktopDevice(bool recordOnly, std::optional<std::string> languageOverride);
@@ -51,11 +61,14 @@ class DesktopDevice : public Device {
     const Dialog* OpenDialog() const override { return open_ ? &*open_ : nullptr; }
     bool Answer(int buttonIndex) override;
     std::vector<std::string> TakeOpenedUrls() override;
+    // Not owned; null goes back to the message box.
+    void SetDialogView(DialogView* view) { view_ = view; }
 
   private:
     bool recordOnly_;
     std::optional<std::string> languageOverride_;
     std::optional<Dialog> open_;
+    DialogView* view_ = nullptr;
     std::vector<std::string> openedUrls_;
 };
 

@@ -197,11 +197,17 @@ TEST_F(MainMenu, SoundSwitchesStoreTintAndMoveTheirKnob) {
 }
 
 TEST_F(MainMenu, BackKeyClosesSettingsFirstThenAsksToQuit) {
+    // The exit question is the game's own popup: its buttons, Enter and the back key answer it.
     struct Case {
         const char* answer;
         bool quits;
     };
-    const Case cases[] = {{"CANCEL", false}, {"OK", true}};
+    const Case cases[] = {{"answer CANCEL", false},
+                          {"answer OK", true},
+                          {"click DialogUI/pnl_dialog/btn_negative", false},
+                          {"click DialogUI/pnl_dialog/btn_positive", true},
+                          {"key back", false},
+                          {"key enter", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
         Boot();
@@ -218,12 +224,15 @@ TEST_F(MainMenu, BackKeyClosesSettingsFirstThenAsksToQuit) {
         Frames(1);
         ASSERT_NE(device->OpenDialog(), nullptr);
         EXPECT_EQ(device->OpenDialog()->message, "Exit the game?");
-        // A second press while the dialog is open asks nothing more.
-        ASSERT_TRUE(game().Run("key back"));
+        EXPECT_TRUE(game().world().FindIncludingInactive("DialogUI")->activeInHierarchy());
         EXPECT_TRUE(screen->alertShow);
 
-        ASSERT_TRUE(game().Run(std::string("answer ") + c.answer)) << game().lastError();
+        game().TakeOutput();
+        ASSERT_TRUE(game().Run(c.answer)) << game().lastError();
+        EXPECT_EQ(game().TakeOutput().find("not pressed"), std::string::npos);
         Frames(2);
+        EXPECT_EQ(device->OpenDialog(), nullptr);
+        EXPECT_FALSE(game().world().FindIncludingInactive("DialogUI")->activeInHierarchy());
         EXPECT_FALSE(screen->alertShow);
         EXPECT_EQ(game().world().quitRequested(), c.quits);
         EXPECT_EQ(Status(), "Main");
@@ -261,9 +270,15 @@ TEST_F(MainMenu, TapOnAButtonNeitherStartsNorJumps) {
     ASSERT_TRUE(Click("obj_popup/obj_popup_setting/btn_close"));
     Seconds(0.4);
     EXPECT_FALSE(Shown("obj_popup"));
-    // Without the content service the game list stays closed and the menu stays as it was.
+    // Without the content service the game list stays closed: only its failure dialog shows, and a touch
+    // on that dialog's backdrop reaches nothing under it.
     ASSERT_TRUE(Click("btn_gamelist"));
     Seconds(1.0);
+    ASSERT_NE(engine::Services::device()->OpenDialog(), nullptr);
+    ASSERT_TRUE(game().Run("pointer 100 600"));
+    Frames(1);
+    EXPECT_NE(engine::Services::device()->OpenDialog(), nullptr);
+    ASSERT_TRUE(game().Run("answer OK"));
     EXPECT_EQ(Status(), "Main");
     EXPECT_FALSE(Shown("obj_popup"));
     EXPECT_EQ(game().Dump()["runner"]["jumpCount"].get<int>(), jumps);

@@ -17,6 +17,7 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextLabel.h"
 #include "platform/services/DesktopGameServices.h"
+#include "platform/services/DialogPopup.h"
 #include "platform/services/HouseAds.h"
 #include "platform/ui/Canvas.h"
 
@@ -51,6 +52,8 @@ Application::~Application() {
     if (Services::http() == http_.get()) Services::InstallNetwork(nullptr, {});
     http_.reset();
     windowDevice_.reset();
+    if (device_) device_->SetDialogView(nullptr);
+    dialogs_.reset();
     audio_.reset();
     if (windowRenderer_) SDL_DestroyRenderer(windowRenderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -85,6 +88,8 @@ bool Application::Init(std::string* error) {
     if (options_.clock) world_->clock().Set(*options_.clock, 0.0);
     audio_ = options_.headless ? AudioSystem::CreateRecording() : AudioSystem::CreateMixer();
     device_ = std::make_unique<DesktopDevice>(options_.headless, options_.language);
+    dialogs_ = std::make_unique<DialogPopup>(*device_);
+    device_->SetDialogView(dialogs_.get());
     render_ = world_->AddSystem(std::make_unique<RenderSystem>());
     world_->AddSystem(std::make_unique<TweenSystem>());
     Services::Install(audio_.get(), device_.get(), &automation_, render_);
@@ -175,7 +180,9 @@ int Application::Run(const std::string& defaultScene) {
 }
 
 void Application::HandleOverlayKeys() {
-    // What is drawn over the game takes the back key first: the ad above the services' screens.
+    // What is drawn over the game takes the back key first: a dialog above the ad above the services'
+    // screens.
+    dialogs_->HandleKeys(world_->input());
     if (houseAds_) houseAds_->HandleBackKey(world_->input());
     if (gameServices_) gameServices_->HandleBackKey(world_->input());
 }
@@ -247,7 +254,8 @@ void Application::HandleEvent(const SDL_Event& e) {
             if (e.key.keysym.sym == SDLK_SPACE) input.KeyPressed(Key::Space);
             if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
                 input.KeyPressed(Key::Escape);
-            if (e.key.keysym.sym == SDLK_RETURN) input.KeyPressed(Key::Return);
+            if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
+                input.KeyPressed(Key::Return);
             if (e.key.keysym.sym == SDLK_F11) {
                 const bool full = !world_->screen().fullScreen();
                 SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -258,6 +266,8 @@ void Application::HandleEvent(const SDL_Event& e) {
             if (e.key.keysym.sym == SDLK_SPACE) input.KeyReleased(Key::Space);
             if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
                 input.KeyReleased(Key::Escape);
+            if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
+                input.KeyReleased(Key::Return);
             break;
         default:
             break;

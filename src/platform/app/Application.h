@@ -20,6 +20,7 @@ class RenderDevice;
 class HttpClient;
 class DesktopGameServices;
 class HouseAdsNetwork;
+class DialogPopup;
 
 // The process: SDL, the world, audio, device and rendering, and one of two backends driving frames.
 // The window backend renders to an SDL window at the target frame rate; the headless backend has no
@@ -51,6 +52,7 @@ class Application {
     Automation& automation() { return automation_; }
     RenderSystem& render() { return *render_; }
     HttpClient& http() { return *http_; }
+    DialogPopup& dialogs() { return *dialogs_; }
     const AppOptions& options() const { return options_; }
 
   private:
@@ -65,6 +67,7 @@ class Application {
     std::unique_ptr<World> world_;
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<DesktopDevice> device_;
+    std::unique_ptr<DialogPopup> dialogs_;
     std::unique_ptr<HttpClient> http_;
     // The desktop's own game services, unless another client was installed before the application.
     std::unique_ptr<DesktopGameServices> gameServices_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/app/Application.h"
+#include "platform/services/DialogPopup.h"
 
 namespace engine {
 
@@ -235,6 +236,9 @@ bool ScriptRunner::Execute(const std::string& line, std::string* error) {
             *error = "the open dialog has no CANCEL button";
             return false;
         }
+        // Through the popup's button, as a player would press it, when the dialog is drawn in the game.
+        const std::string button = app_.dialogs().ButtonPath(index);
+        if (!button.empty()) return Click(button, error);
         app_.device().Answer(index);
         return true;
     }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/render/Font.h"
+
 namespace engine {
 
 const char* DefaultFontPath() {
@@ -21,15 +23,57 @@ const char* DefaultFontPath() {
     return found;
 }
 
+namespace {
+
+constexpr const char* kDisplayLatin = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
+constexpr const char* kDisplayJapanese = "/usr/share/fonts/opentype/mplus/Mplus1-ExtraBold.otf";
+
+bool Exists(const char* path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+}  // namespace
+
+const char* DisplayFontPath() {
+    // A machine without the display faces draws titles with the default font rather than nothing.
+    static const char* const found = Exists(kDisplayLatin)      ? kDisplayLatin
+                                     : Exists(kDisplayJapanese) ? kDisplayJapanese
+                                                                : DefaultFontPath();
+    return found;
+}
+
+const char* FallbackFontPath(std::string_view path) {
+    if (path == kDisplayLatin) return Exists(kDisplayJapanese) ? kDisplayJapanese : DefaultFontPath();
+    if (path == kDisplayJapanese) return DefaultFontPath();
+    return nullptr;
+}
+
+TTF_Font* FontCache::Covering(std::string_view path, int pixelSize, int outline, std::string_view text) {
+    TTF_Font* font = Get(path, pixelSize, outline);
+    for (const char* next = FallbackFontPath(path); next; next = FallbackFontPath(next)) {
+        bool covered = font != nullptr;
+        if (covered) {
+            ForEachCodepoint(text, [&](char32_t c) {
+                covered = covered && (c < 0x20 || TTF_GlyphIsProvided32(font, static_cast<Uint32>(c)));
+            });
+        }
+        if (covered) return font;
+        if (TTF_Font* fallback = Get(next, pixelSize, outline)) font = fallback;
+    }
+    return font;
+}
+
 FontCache::~FontCache() {
     for (const Entry& entry : fonts_) TTF_CloseFont(entry.font);
     if (started_) TTF_Quit();
 }
 
-TTF_Font* FontCache::Get(std::string_view path, int pixelSize) {
+TTF_Font* FontCache::Get(std::string_view path, int pixelSize, int outline) {
     pixelSize = std::max(pixelSize, 1);
+    outline = std::max(outline, 0);
     for (const Entry& entry : fonts_) {
-        if (entry.pixelSize == pixelSize && entry.path == path) return entry.font;
+        if (entry.pixelSize == pixelSize && entry.outline == outline && entry.path == path) return entry.font;
     }
     if (std::find(failed_.begin(), failed_.end(), path) != failed_.end()) return nullptr;
     if (!started_) {
@@ -46,7 +90,8 @@ TTF_Font* FontCache::Get(std::string_view path, int pixelSize) {
         failed_.push_back(std::move(file));
         return nullptr;
     }
-    fonts_.push_back({std::move(file), pixelSize, font});
+    if (outline > 0) TTF_SetFontOutline(font, outline);
+    fonts_.push_back({std::move(file), pixelSize, outline, font});
     return font;
 }
 

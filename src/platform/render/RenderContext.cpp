@@ -163,7 +163,8 @@ void RenderContext::DrawPlaceholderOutput(const SDL_FRect& dst) {
 }
 
 Vector2 RenderContext::DrawTextOutput(std::string_view text, std::string_view fontPath, int pixelSize,
-                                      Vector2 anchor, Vector2 stretch, Color color, TextAlign align) {
+                                      Vector2 anchor, Vector2 stretch, Color color, TextAlign align,
+                                      const TextEffects& effects) {
     const TextTexture t = device_.Text(fontPath, pixelSize, text);
     if (!t.texture) return {};
     const float w = static_cast<float>(t.width) * stretch.x;
@@ -173,11 +174,33 @@ Vector2 RenderContext::DrawTextOutput(std::string_view text, std::string_view fo
     if (align == TextAlign::kRight) x -= w;
     // Whole-pixel origin: text drawn 1:1 stays sharp.
     const SDL_FRect dst{std::round(x), std::round(anchor.y - h * 0.5f), w, h};
-    if (color.a > 0.0f && w > 0.0f && h > 0.0f) {
-        SDL_SetTextureColorMod(t.texture, ChannelByte(color.r), ChannelByte(color.g), ChannelByte(color.b));
-        SDL_SetTextureAlphaMod(t.texture, ChannelByte(color.a));
-        SDL_RenderCopyF(device_.renderer(), t.texture, nullptr, &dst);
+    if (color.a <= 0.0f || w <= 0.0f || h <= 0.0f) return {w, h};
+    const auto draw = [this](const TextTexture& texture, const SDL_FRect& at, Color tint) {
+        if (!texture.texture || tint.a <= 0.0f) return;
+        SDL_SetTextureColorMod(texture.texture, ChannelByte(tint.r), ChannelByte(tint.g),
+                               ChannelByte(tint.b));
+        SDL_SetTextureAlphaMod(texture.texture, ChannelByte(tint.a));
+        SDL_RenderCopyF(device_.renderer(), texture.texture, nullptr, &at);
+    };
+    const auto faded = [&](Color c) { return Color{c.r, c.g, c.b, c.a * color.a}; };
+    // The outline's image is larger by its width on every side; it is laid around the letters.
+    TextTexture ring;
+    SDL_FRect ringAt = dst;
+    if (effects.outline > 0) {
+        ring = device_.Text(fontPath, pixelSize, text, effects.outline);
+        const float o = static_cast<float>(effects.outline);
+        ringAt = {dst.x - o * stretch.x, dst.y - o * stretch.y, static_cast<float>(ring.width) * stretch.x,
+                  static_cast<float>(ring.height) * stretch.y};
     }
+    if (effects.shadowColor.a > 0.0f && (effects.shadow.x != 0.0f || effects.shadow.y != 0.0f)) {
+        const bool ringed = ring.texture != nullptr;
+        SDL_FRect at = ringed ? ringAt : dst;
+        at.x += std::round(effects.shadow.x * stretch.x);
+        at.y += std::round(effects.shadow.y * stretch.y);
+        draw(ringed ? ring : t, at, faded(effects.shadowColor));
+    }
+    draw(ring, ringAt, faded(effects.outlineColor));
+    draw(t, dst, color);
     return {w, h};
 }
 

@@ -12,6 +12,15 @@ class Sprite;
 
 enum class TextAlign { kLeft, kCenter, kRight };
 
+// What is drawn under a text so that it reads on any background: an outline and a drop shadow, in output
+// pixels before the text's stretch. Their colours fade with the text's.
+struct TextEffects {
+    int outline = 0;
+    Color outlineColor = Color::Black();
+    Vector2 shadow{};
+    Color shadowColor{0.0f, 0.0f, 0.0f, 0.0f};
+};
+
 // Drawing on one device for one frame. The logical screen is 640 px high and as wide as the output's
 // aspect ratio, origin top left, y down; scale() turns logical pixels into output pixels. The helpers in
 // logical pixels serve overlays; world drawables map through a CameraView to output pixels.
@@ -51,9 +60,10 @@ class RenderContext {
     void DrawSpriteOutput(const Sprite& sprite, float rasterScale, const SDL_FRect& dst, Color tint,
                           SDL_RendererFlip flip);
     void DrawPlaceholderOutput(const SDL_FRect& dst);
-    // Text made at pixelSize and stretched by `stretch`; anchored as DrawText. Returns the output size.
+    // Text made at pixelSize and stretched by `stretch`; anchored as DrawText. Returns the output size
+    // of the letters (the outline and the shadow stand out of it).
     Vector2 DrawTextOutput(std::string_view text, std::string_view fontPath, int pixelSize, Vector2 anchor,
-                           Vector2 stretch, Color color, TextAlign align);
+                           Vector2 stretch, Color color, TextAlign align, const TextEffects& effects = {});
 
   private:
     SDL_FRect ToOutput(const Rect& logical) const;

@@ -16,9 +16,23 @@ SDL_Point RenderDevice::outputSize() const {
     return size;
 }
 
-TextTexture RenderDevice::Text(std::string_view fontPath, int pixelSize, std::string_view text) {
+TextTexture RenderDevice::Text(std::string_view fontPath, int pixelSize, std::string_view text, int outline) {
     if (text.empty()) return {};
-    return texts_.Get(fonts_.Get(fontPath, pixelSize), text);
+    TTF_Font* font = fonts_.Get(fontPath, pixelSize, outline);
+    if (!FallbackFontPath(fontPath)) return texts_.Get(font, text);
+    struct Request {
+        FontCache* fonts;
+        std::string_view path;
+        int pixelSize;
+        int outline;
+    } request{&fonts_, fontPath, pixelSize, outline};
+    return texts_.Get(
+        font, text,
+        [](void* context, std::string_view s) {
+            auto* r = static_cast<Request*>(context);
+            return r->fonts->Covering(r->path, r->pixelSize, r->outline, s);
+        },
+        &request);
 }
 
 void RenderDevice::Flush() {

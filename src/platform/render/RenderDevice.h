@@ -26,8 +26,10 @@ class RenderDevice {
     SDL_Point outputSize() const;
 
     SDL_Texture* PageTexture(const std::shared_ptr<const AtlasPage>& page) { return pages_.Get(page); }
-    // White text, to be tinted when drawn; empty when the font can't be opened.
-    TextTexture Text(std::string_view fontPath, int pixelSize, std::string_view text);
+    // White text, to be tinted when drawn; empty when the font can't be opened. With an outline, the
+    // text's outline that many pixels wide (its image is 2 × outline larger each way). Characters the
+    // font lacks take the next font of its chain for the whole string.
+    TextTexture Text(std::string_view fontPath, int pixelSize, std::string_view text, int outline = 0);
 
     const PageTextureCache& pageTextures() const { return pages_; }
     const TextCache& texts() const { return texts_; }

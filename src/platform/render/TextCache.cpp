@@ -2,7 +2,7 @@
 
 namespace engine {
 
-TextTexture TextCache::Get(TTF_Font* font, std::string_view text) {
+TextTexture TextCache::Get(TTF_Font* font, std::string_view text, FontPicker pick, void* context) {
     if (!font || text.empty()) return {};
     if (auto it = index_.find(Key{font, text}); it != index_.end()) {
         lru_.splice(lru_.begin(), lru_, it->second);
@@ -13,7 +13,9 @@ TextTexture TextCache::Get(TTF_Font* font, std::string_view text) {
         lru_.pop_back();
     }
     Entry entry{font, std::string(text), nullptr, {}};
-    SurfacePtr surface(TTF_RenderUTF8_Blended(font, entry.text.c_str(), SDL_Color{255, 255, 255, 255}));
+    TTF_Font* made = pick ? pick(context, entry.text) : font;
+    if (!made) made = font;
+    SurfacePtr surface(TTF_RenderUTF8_Blended(made, entry.text.c_str(), SDL_Color{255, 255, 255, 255}));
     if (surface) entry.texture.reset(SDL_CreateTextureFromSurface(renderer_, surface.get()));
     if (entry.texture) {
         SDL_SetTextureBlendMode(entry.texture.get(), SDL_BLENDMODE_BLEND);

@@ -29,7 +29,11 @@ class TextCache {
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
 
-    TextTexture Get(TTF_Font* font, std::string_view text);
+    TextTexture Get(TTF_Font* font, std::string_view text) { return Get(font, text, nullptr, nullptr); }
+    // Keyed by font, but made with the font that pick returns for the text (called on a miss only), so
+    // that a fallback font is chosen once per string rather than once per frame.
+    using FontPicker = TTF_Font* (*)(void* context, std::string_view text);
+    TextTexture Get(TTF_Font* font, std::string_view text, FontPicker pick, void* context);
     size_t size() const { return lru_.size(); }
 
   private:

@@ -112,7 +112,17 @@ void Text::DrawGraphic(RenderContext& context, const Rect& rect, Vector2 scale, 
         const float half = static_cast<float>(t.height) * stretch.y * 0.5f / s;
         y = verticalAlignment == TextVerticalAlign::kTop ? rect.y + half : rect.y + rect.height - half;
     }
-    context.DrawTextOutput(text_, fontPath, pixelSize, {x * s, y * s}, stretch, c, alignment);
+    TextEffects effects;
+    const float density = canvasScale * context.scale();
+    if (outlineWidth > 0.0f) {
+        effects.outline = std::max(1, static_cast<int>(std::lround(outlineWidth * density)));
+        effects.outlineColor = outlineColor;
+    }
+    effects.shadow = shadowOffset * density;
+    // Canvas y runs up; output y runs down.
+    effects.shadow.y = -effects.shadow.y;
+    effects.shadowColor = shadowColor;
+    context.DrawTextOutput(text_, fontPath, pixelSize, {x * s, y * s}, stretch, c, alignment, effects);
 }
 
 void Text::DrawBitmap(RenderContext& context, const Rect& rect, Vector2 scale) {

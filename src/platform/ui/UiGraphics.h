@@ -80,6 +80,11 @@ class Text : public Graphic {
     float fontSize = 32.0f;
     TextAlign alignment = TextAlign::kCenter;
     TextVerticalAlign verticalAlignment = TextVerticalAlign::kMiddle;
+    // An outline and a drop shadow in canvas units, for text over busy skies (TrueType only).
+    float outlineWidth = 0.0f;
+    Color outlineColor = Color::FromRgba8(40, 30, 20);
+    Vector2 shadowOffset{};
+    Color shadowColor{0.0f, 0.0f, 0.0f, 0.0f};
 
     void DrawGraphic(RenderContext& context, const Rect& rect, Vector2 scale, float canvasScale) override;
     // The width of the text in canvas units for a bitmap font (0 for TrueType, which needs a device).
