@@ -79,7 +79,7 @@ void BuildIngameScreen(World& world, GameObject& screenRoot) {
     auto* score = b.Label("txt_score", &scoreWidget->gameObject(), AnchorPresets::TopCenter, {0.0f, -48.0f},
                           {480.0f, 56.0f}, "0.00 M", 52.0f);
     screen->txt_score = score;
-    // Dark backings keep the white labels legible over the clouds.
+    // Opaque backings keep the labels legible whatever passes behind them.
     b.ImageAt("img_best_back", root, AnchorPresets::TopLeft, {150.0f, -50.0f}, {284.0f, 84.0f},
               "ingame_label_back")
         ->raycastTarget = false;
@@ -175,8 +175,9 @@ void BuildIngameScreen(World& world, GameObject& screenRoot) {
     auto* pause = b.ImageAt("popup_pause", popupObject, AnchorPresets::MiddleCenter, {0.0f, 0.0f}, panelSize,
                             "ingame_panel");
     GameObject* pauseObject = &pause->gameObject();
-    b.LocaleLabel("txt_title", pauseObject, {0.0f, 151.0f}, {500.0f, 60.0f}, LocaleID::COMM_PAUSE, "PAUSE",
-                  40.0f);
+    ScreenLayout::AsDisplay(b.LocaleLabel("txt_title", pauseObject, {0.0f, 151.0f}, {500.0f, 60.0f},
+                                          LocaleID::COMM_PAUSE, "PAUSE", 40.0f),
+                            kInkOutline, 2.5f);
     auto* resume =
         b.ButtonAt("btn_resume", pauseObject, AnchorPresets::MiddleCenter, {0.0f, 30.0f}, {380.0f, 100.0f},
                    "ingame_btn_green", Call(screen, &UI_Ingame::OnClick_BTN_Resume));
@@ -197,8 +198,9 @@ void BuildIngameScreen(World& world, GameObject& screenRoot) {
     auto* cont = b.ImageAt("popup_continue", popupObject, AnchorPresets::MiddleCenter, {0.0f, 0.0f},
                            panelSize, "ingame_panel");
     GameObject* contObject = &cont->gameObject();
-    b.LocaleLabel("txt_title", contObject, {0.0f, 151.0f}, {500.0f, 60.0f}, LocaleID::COMM_CONTINUE,
-                  "CONTINUE", 40.0f);
+    ScreenLayout::AsDisplay(b.LocaleLabel("txt_title", contObject, {0.0f, 151.0f}, {500.0f, 60.0f},
+                                          LocaleID::COMM_CONTINUE, "CONTINUE", 40.0f),
+                            kInkOutline, 2.5f);
     auto* digit = b.ImageAt("img_continueTime", contObject, AnchorPresets::MiddleCenter, {0.0f, 52.0f},
                             {110.0f, 110.0f}, "ingame_num_3");
     digit->raycastTarget = false;

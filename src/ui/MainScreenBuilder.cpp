@@ -209,7 +209,8 @@ void BuildMainScreen(World& world, GameObject& screenRoot) {
             "PIMOLY", 96.0f, Color::FromRgba8(255, 184, 28));
     screen->sp_title = Animated(title->gameObject(), "animation/ui/title");
     auto* prompt = b.LocaleLabel("obj_start", root, {0.0f, 10.0f}, {600.0f, 60.0f}, LocaleID::COMM_TAPTOSTART,
-                                 "Tap to start", 44.0f);
+                                 "Tap to start", 46.0f);
+    ScreenLayout::AsDisplay(prompt, kInkOutline, 4.0f);
     screen->obj_start = &prompt->gameObject();
 
     // Coins at the top right, settings at the top left.
@@ -331,8 +332,9 @@ void BuildMainScreen(World& world, GameObject& screenRoot) {
     // The menu's panels slide up into place and back down, as every popup does.
     settingObject->AddComponent<PopupCurve>();
     screen->obj_popup_setting = settingObject;
-    b.Label("txt_title", settingObject, AnchorPresets::TopCenter, {0.0f, -44.0f}, {400.0f, 60.0f}, "SETTINGS",
-            38.0f)
+    ScreenLayout::AsDisplay(b.Label("txt_title", settingObject, AnchorPresets::TopCenter, {0.0f, -44.0f},
+                                    {400.0f, 60.0f}, "SETTINGS", 38.0f),
+                            kInkOutline, 2.5f)
         ->gameObject()
         .AddComponent<LocaleText>()
         ->id = LocaleID::COMM_SETTINGS;

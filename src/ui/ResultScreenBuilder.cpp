@@ -45,6 +45,7 @@ struct Builder : ScreenLayout {
         auto* rt = Element(name, parent, AnchorPresets::TopCenter, {0.0f, -70.0f}, {620.0f, 90.0f});
         auto* label = Label("txt_title", &rt->gameObject(), AnchorPresets::MiddleCenter, {0.0f, 0.0f},
                             {620.0f, 90.0f}, text, 72.0f, color);
+        AsDisplay(label, color == kGold ? kGoldOutline : kInkOutline, 5.0f);
         label->gameObject().AddComponent<LocaleText>()->id = id;
         auto* animation = rt->gameObject().AddComponent<engine::TimelineAnimation>();
         if (auto clips = engine::LoadTimelineClips("animation/ui/result_title"))
@@ -142,8 +143,9 @@ void BuildResultScreen(World& world, GameObject& screenRoot) {
     screen->obj_best_effect_paper = &paper->gameObject();
     screen->ptcBestscorePaperEffect = &paper->gameObject();
 
-    screen->txt_score = b.Label("txt_score", panelObject, AnchorPresets::MiddleCenter, {0.0f, -4.62f},
-                                {440.0f, 64.0f}, "0.00 M", 54.0f);
+    screen->txt_score = ScreenLayout::AsDisplay(b.Label("txt_score", panelObject, AnchorPresets::MiddleCenter,
+                                                        {0.0f, -4.62f}, {440.0f, 64.0f}, "0.00 M", 60.0f),
+                                                kInkOutline, 3.0f);
     auto* rank =
         b.Element("grp_topRank", panelObject, AnchorPresets::MiddleCenter, {0.0f, -70.0f}, {440.0f, 48.0f});
     screen->grp_topRank = &rank->gameObject();

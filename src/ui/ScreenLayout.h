@@ -7,6 +7,7 @@
 
 #include "game/EnumExpression.h"
 #include "platform/World.h"
+#include "platform/render/FontCache.h"
 #include "platform/render/SpriteAtlas.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
@@ -29,6 +30,10 @@ class LocaleText : public engine::Component {
     }
     LocaleID id = LocaleID::COMM_PAUSE;
 };
+
+// The outlines of display text: ink for white letters, a warm brown for gold ones.
+inline const engine::Color kInkOutline = engine::Color::FromRgba8(30, 52, 86);
+inline const engine::Color kGoldOutline = engine::Color::FromRgba8(107, 58, 0);
 
 // Every screen draws on a canvas of 640 units in height, whatever the screen's shape; the sorting order
 // stacks it among the others.
@@ -80,6 +85,17 @@ struct ScreenLayout {
         label->fontSize = fontSize;
         label->color = color;
         label->raycastTarget = false;
+        return label;
+    }
+
+    // Titles and prompts: the bold rounded face with a dark outline and a soft drop, so that they read on
+    // every sky of every world.
+    static engine::Text* AsDisplay(engine::Text* label, engine::Color outline, float width = 3.0f) {
+        label->fontPath = engine::DisplayFontPath();
+        label->outlineWidth = width;
+        label->outlineColor = outline;
+        label->shadowOffset = {0.0f, -width};
+        label->shadowColor = engine::Color{0.0f, 0.0f, 0.0f, 0.3f};
         return label;
     }
 

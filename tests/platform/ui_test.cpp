@@ -8,10 +8,12 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Resources.h"
 #include "platform/World.h"
+#include "platform/render/FontCache.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Canvas.h"
@@ -450,7 +452,7 @@ TEST_F(UiTest, ScrollViewsDragTheContentAndCancelTheClickBelow) {
     EXPECT_EQ(clicks, 0);
 }
 
-// The bitmap digits are amber (#FFC83D) with a brown shadow.
+// The bitmap digits are amber (#FFC83D) inside a brown outline.
 bool IsAmber(SDL_Color c) {
     return c.r > 200 && c.g > 150 && c.b < 120;
 }
@@ -553,7 +555,7 @@ TEST_F(UiTest, BitmapFontTextDrawsItsGlyphsWhereAligned) {
     text->SetFont(font);
     text->fontSize = 64;  // the font's line height: glyphs at their design size
     text->SetText("1 1");
-    // "1" is 40 wide with its bars at x 28..36; space 16; spacing 2: 40 + 2 + 16 + 2 + 40 = 100.
+    // "1" is 40 wide with its stem and flag inside x 8..28; space 16; spacing 2: 40 + 2 + 16 + 2 + 40 = 100.
     EXPECT_FLOAT_EQ(text->BitmapWidth(), 100.0f);
     OffscreenTarget target(640, 640);
     struct Case {
@@ -566,8 +568,8 @@ TEST_F(UiTest, BitmapFontTextDrawsItsGlyphsWhereAligned) {
         render->Render(world, target.device());
         const SDL_Surface& s = target.Pixels();
         const int total = Count(s, {0, 0, 640, 640}, IsAmber);
-        const int firstBars = Count(s, {c.left + 28, 288, 8, 64}, IsAmber);
-        const int secondBars = Count(s, {c.left + 60 + 28, 288, 8, 64}, IsAmber);
+        const int firstBars = Count(s, {c.left + 8, 288, 20, 64}, IsAmber);
+        const int secondBars = Count(s, {c.left + 60 + 8, 288, 20, 64}, IsAmber);
         EXPECT_GT(firstBars, 200) << int(c.align);
         EXPECT_GT(secondBars, 200) << int(c.align);
         EXPECT_EQ(firstBars + secondBars, total) << int(c.align) << ": ink only on the glyphs' bars";
@@ -616,6 +618,57 @@ TEST_F(UiTest, AStaticScreenFrameDoesNotAllocate) {
         EXPECT_EQ(g_allocations.load(), 0);
     }
     TTF_Quit();
+}
+
+bool IsPureRed(SDL_Color c) {
+    return c.r > 200 && c.g < 60 && c.b < 60;
+}
+bool IsWhite(SDL_Color c) {
+    return c.r > 230 && c.g > 230 && c.b > 230;
+}
+
+// The columns that hold any pixel of the kind, as [first, last], or {-1, -1}.
+std::pair<int, int> Columns(const SDL_Surface& s, bool (*match)(SDL_Color)) {
+    std::pair<int, int> span{-1, -1};
+    for (int x = 0; x < s.w; ++x) {
+        if (Count(s, {x, 0, 1, s.h}, match) == 0) continue;
+        if (span.first < 0) span.first = x;
+        span.second = x;
+    }
+    return span;
+}
+
+TEST_F(UiTest, DisplayTextDrawsItsOutlineAroundTheLettersInEveryScript) {
+    world.screen().SetWindowSize(640, 640);
+    Canvas* canvas = AddCanvas("canvas");
+    auto* text = AddElement("title", &canvas->gameObject(), {600, 100})->gameObject().AddComponent<Text>();
+    text->fontPath = DisplayFontPath();
+    text->fontSize = 60;
+    text->color = Color::White();
+    text->outlineWidth = 4;
+    text->outlineColor = Color(1, 0, 0);
+    OffscreenTarget target(640, 640);
+    FontCache fonts;
+    // Latin letters take the display face; kana and hangul, which it lacks, the next fonts of its chain.
+    for (const char* s : {"GAME OVER", "ゲームオーバー", "게임 오버"}) {
+        SCOPED_TRACE(s);
+        TTF_Font* covering = fonts.Covering(DisplayFontPath(), 40, 0, s);
+        ASSERT_NE(covering, nullptr);
+        ForEachCodepoint(s, [&](char32_t c) { EXPECT_TRUE(TTF_GlyphIsProvided32(covering, c)) << int(c); });
+        text->SetText(s);
+        render->Render(world, target.device());
+        const SDL_Surface& pixels = target.Pixels();
+        const auto letters = Columns(pixels, IsWhite);
+        const auto ring = Columns(pixels, IsPureRed);
+        ASSERT_GE(letters.first, 0) << "no letters drawn";
+        ASSERT_GE(ring.first, 0) << "no outline drawn";
+        // The ring stands out of the letters by about its width on both sides.
+        EXPECT_NEAR(letters.first - ring.first, 4, 2);
+        EXPECT_NEAR(ring.second - letters.second, 4, 2);
+    }
+    text->color = Color(1, 1, 1, 0);
+    render->Render(world, target.device());
+    EXPECT_EQ(Count(target.Pixels(), {0, 0, 640, 640}, IsPureRed), 0) << "the outline fades with the text";
 }
 
 }  // namespace
