@@ -2,8 +2,10 @@
 
 #include "game/GameController.h"
 #include "platform/animation/TimelineAnimation.h"
-#include "platform/render/TextLabel.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiGraphics.h"
 #include "ui/UIController.h"
+#include "world/MapController.h"
 
 namespace pimoly {
 
@@ -58,16 +60,40 @@ const engine::MessageTable& Logo::Messages() const {
     return table;
 }
 
+void Logo::AddPart(std::string name, engine::GameObject& object) {
+    auto* rect = object.GetComponent<engine::RectTransform>();
+    if (!rect) return;
+    parts_.push_back(
+        {name + ".x", name + ".y", name + ".scale", name + ".alpha", rect, rect->anchoredPosition});
+}
+
 void Logo::OnEnable() {
+    // The logo plays over the world as the menu will show it: the sky and the hills of the worn skin.
+    if (auto* map = MapController::instance()) {
+        const auto* gc = GameController::instance();
+        const int32_t skin = gc ? static_cast<int32_t>(gc->curSkinType) : 0;
+        map->ChangeBackground(skin);
+        map->ChangeBackgroundObject(skin);
+    }
     if (auto* animation = m_spFade.get()) animation->SetAnimation(0, "logo", false);
+    LateUpdate();
 }
 
 void Logo::LateUpdate() {
     const auto* animation = m_spFade.get();
     if (!animation) return;
-    // The logo's pictures follow the animation's alpha.
-    const float alpha = animation->Value("alpha", 1.0f);
-    for (auto* label : gameObject().GetComponentsInChildren<engine::TextLabel>()) label->color.a = alpha;
+    const float fade = animation->Value("alpha", 1.0f);
+    for (const Part& part : parts_) {
+        engine::RectTransform* rect = part.rect.get();
+        if (!rect) continue;
+        rect->anchoredPosition =
+            part.rest + engine::Vector2{animation->Value(part.x, 0.0f), animation->Value(part.y, 0.0f)};
+        const float scale = animation->Value(part.scale, 1.0f);
+        rect->gameObject().SetLocalScale({scale, scale, 1.0f});
+        const float alpha = fade * animation->Value(part.alpha, 1.0f);
+        for (auto* graphic : rect->gameObject().GetComponentsInChildren<engine::Graphic>(true))
+            graphic->color.a = alpha;
+    }
 }
 
 void Logo::SetMirnZ() {

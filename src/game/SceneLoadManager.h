@@ -2,12 +2,15 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/Instance.h"
+#include "platform/Math.h"
 
 namespace engine {
+class RectTransform;
 class TimelineAnimation;
-}
+}  // namespace engine
 
 namespace pimoly {
 
@@ -36,7 +39,10 @@ class SplashScene : public engine::Component {
     std::shared_ptr<engine::AsyncOperation> async;
 };
 
-// The logo screen of the scene "game"; its animation's events call SetMirnZ and EndFrame.
+// The logo screen of the scene "game"; its animation's events call SetMirnZ and EndFrame. Its pictures
+// are parts that the animation moves by name: a part "title" follows the tracks "title.x", "title.y"
+// (canvas units from where the part rests), "title.scale" and "title.alpha"; the track "alpha" fades
+// every part at once.
 class Logo : public engine::Component {
   public:
     const engine::MessageTable& Messages() const override;
@@ -46,8 +52,18 @@ class Logo : public engine::Component {
     void EndFrame();
     void LoadNextScene();
 
+    void AddPart(std::string name, engine::GameObject& object);
+
     engine::Ref<engine::GameObject> m_logoMirnTr;
     engine::Ref<engine::TimelineAnimation> m_spFade;
+
+  private:
+    struct Part {
+        std::string x, y, scale, alpha;  // the track names
+        engine::Ref<engine::RectTransform> rect;
+        engine::Vector2 rest;
+    };
+    std::vector<Part> parts_;
 };
 
 // Marks the logo screen root.

@@ -30,6 +30,7 @@
 #include "services/SocialManager.h"
 #include "ui/IngameScreenBuilder.h"
 #include "ui/LoadingIndicator.h"
+#include "ui/LogoScreenBuilder.h"
 #include "ui/MainScreenBuilder.h"
 #include "ui/PopupController.h"
 #include "ui/ResultScreenBuilder.h"
@@ -91,35 +92,7 @@ void BuildUi(World& world) {
     auto* ui = root->AddComponent<UIController>();
 
     auto* logoScreen = BuildScreen(world, root, "UI_Logo");
-    logoScreen->AddComponent<UI_Logo>();
-    auto* logoTitle = world.CreateGameObject("img_logo", logoScreen);
-    logoTitle->SetLocalPosition({0, 0.4f, 0});
-    // The dark drop under the letters keeps them readable on the white splash.
-    auto* logoShadow = world.CreateGameObject("img_logo_shadow", logoTitle);
-    logoShadow->SetLocalPosition({0.04f, -0.07f, 0});
-    auto* shadow = logoShadow->AddComponent<engine::TextLabel>();
-    shadow->SetText("PIMOLY");
-    shadow->fontSize = 96;
-    shadow->color = engine::Color::FromRgba8(150, 78, 0);
-    shadow->sortingOrder = 99;
-    auto* title = logoTitle->AddComponent<engine::TextLabel>();
-    title->SetText("PIMOLY");
-    title->fontSize = 96;
-    title->color = engine::Color::FromRgba8(255, 184, 28);
-    title->sortingOrder = 100;
-    auto* mirn = world.CreateGameObject("img_logo_mirn", logoScreen);
-    mirn->SetLocalPosition({0, -0.6f, 0});
-    auto* mirnLabel = mirn->AddComponent<engine::TextLabel>();
-    mirnLabel->SetText("with Mirn");
-    mirnLabel->fontSize = 36;
-    mirnLabel->color = engine::Color::FromRgba8(255, 255, 255);
-    mirnLabel->sortingOrder = 100;
-    auto* logoAnimation = logoScreen->AddComponent<engine::TimelineAnimation>();
-    if (auto clips = engine::LoadTimelineClips("animation/ui/logo"))
-        logoAnimation->AddClips(std::move(*clips));
-    auto* logo = logoScreen->AddComponent<Logo>();
-    logo->m_logoMirnTr = mirn;
-    logo->m_spFade = logoAnimation;
+    BuildLogoScreen(world, *logoScreen);
 
     auto* mainScreen = BuildScreen(world, root, "UI_Main");
     mainScreen->AddComponent<UI_Main>();

@@ -5,6 +5,7 @@
 #include "game/GameData.h"
 #include "game/IngameManager.h"
 #include "game/SceneLoadManager.h"
+#include "platform/ui/Canvas.h"
 #include "runner/PlayerController.h"
 #include "support/HeadlessGame.h"
 #include "world/ItemUnit.h"
@@ -65,6 +66,35 @@ TEST_F(GameFlow, StartUpShowsTheLogoThenTheMainMenuAfterTheAnimationTheDelayAndT
     EXPECT_EQ(dump["retryCnt"], 1);
     EXPECT_EQ(dump["coins"], 0);
     EXPECT_EQ(dump["owned"], (nlohmann::json{"normal"}));
+}
+
+TEST(LogoScreen, TheLogoSettlesCentredAtEveryShapeWithMirnBroughtInFrontAtItsMarkedPoint) {
+    struct Case {
+        int width, height;
+    };
+    for (const Case c : {Case{1136, 640}, Case{960, 720}, Case{1512, 640}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        engine::AppOptions options;
+        options.width = c.width;
+        options.height = c.height;
+        testsupport::HeadlessGame game(options);
+        ASSERT_TRUE(game.ok()) << game.error();
+        ASSERT_TRUE(game.Run("frames 3"));
+        auto* mirn = game.world().FindIncludingInactive("UIController/UI_Logo/grp_logo/img_logo_mirn");
+        ASSERT_NE(mirn, nullptr);
+        const auto& parts = mirn->parent()->children();
+        EXPECT_EQ(parts.front(), mirn) << "Mirn starts behind the title";
+        ASSERT_TRUE(game.Run("seconds 1"));
+        EXPECT_EQ(parts.back(), mirn) << "and is in front of it after SetMirnZ";
+        ASSERT_TRUE(game.Run("seconds 1"));
+        ASSERT_EQ(game.Dump()["status"], "Logo");
+        const float logicalWidth = 640.0f * static_cast<float>(c.width) / static_cast<float>(c.height);
+        const auto title = engine::UiSystem::CenterOf(
+            *game.world().FindIncludingInactive("UIController/UI_Logo/grp_logo/img_logo"));
+        ASSERT_TRUE(title.has_value());
+        EXPECT_NEAR(title->x, logicalWidth / 2.0f, 1.0f);
+        EXPECT_LT(title->y, 320.0f) << "above the middle, clear of the ground";
+    }
 }
 
 TEST_F(GameFlow, ARunCountsEighteenPointsPerSecondAndRampsTheSpeedToTwo) {
