@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # shellcheck disable=SC2317 # most functions only run through spawn
-# Synthesises the game's sound clips into OUTDIR as 16-bit 44.1 kHz mono WAV files.
+# Synthesises the game's sound clips into OUTDIR as 16-bit 44.1 kHz mono WAV files, and lists each
+# clip's kind (effect, loop, music or demo) in OUTDIR/kinds.txt.
 # sox runs with -R (repeatable) so every run writes byte-identical files.
 # Add a sound with one `effect`, `layers`, `jingle` or `song` line at the bottom.
 set -euo pipefail
@@ -9,6 +10,12 @@ shopt -s inherit_errexit
 out=${1:?usage: synth_sounds.sh OUTDIR}
 rate=44100
 attack=220 # samples (5 ms): a ramp this short still starts every sound without a click
+
+# Loudness by kind, as RMS over the whole clip: every effect sounds as loud as every other, and the
+# music and the looping effects sit below them so the effects stay clear over the music.
+effect_rms=-14
+music_rms=-17
+ceiling=-1 # dBFS: no clip peaks above this, whatever its RMS asks for
 
 mkdir -p "$out"
 work=$(mktemp -d)
@@ -20,6 +27,9 @@ generate() {
     shift
     sox -R -r "$rate" -c 1 -n -b 16 -e signed-integer "$file" "$@"
 }
+
+# Intermediate mixes are float so that summing parts never clips before the levelling.
+float=(-e floating-point -b 32)
 
 samples_of() {
     awk -v s="$1" -v r="$rate" 'BEGIN { printf "%d", s * r + 0.5 }'
@@ -36,10 +46,30 @@ hz() {
     }'
 }
 
+# level IN NAME KIND: writes OUTDIR/NAME.wav from IN at its kind's RMS, lowered if its peak would pass
+# the ceiling (the levels test then reports it).
+level() {
+    local in=$1 name=$2 kind=$3 target gain
+    case $kind in
+        effect | demo) target=$effect_rms ;;
+        loop | music) target=$music_rms ;;
+        *) echo "unknown kind $kind" >&2 && exit 1 ;;
+    esac
+    gain=$(sox "$in" -n stats 2>&1 | awk -v t="$target" -v c="$ceiling" -v n="$name" '
+        /^RMS lev dB/ { r = $4 } /^Pk lev dB/ { p = $4 }
+        END {
+            g = t - r
+            if (p + g > c) { g = c - p; printf "%s: peak-limited to %.1f dB RMS\n", n, r + g > "/dev/stderr" }
+            printf "%.3f", g
+        }')
+    sox -R "$in" -b 16 -e signed-integer "$out/$name.wav" gain "$gain"
+    echo "$name $kind" >>"$work/kinds"
+}
+
 # sound FILE SECONDS 'SYNTH ARGS' ['MORE EFFECTS' ['AFTER THE ENVELOPE']]
 # Sweeps: this sox's exponential sweep (FROM/TO) only works upwards (downwards it gives no tone), so
 # falling sweeps are linear (FROM:TO).
-# synth writes at full scale; the headroom keeps filters from clipping before the final normalise.
+# synth writes at full scale; the headroom keeps filters from clipping before the final levelling.
 # The release fades out the last 40% so the tail never ends on a step. Delays (pad) belong after the
 # envelope, or the sound would start on a step after silence that took the fade-in.
 sound() {
@@ -51,42 +81,77 @@ sound() {
         fade h "${attack}s" "${samples}s" "$((samples * 4 / 10))s" $after
 }
 
-# effect NAME SECONDS 'SYNTH ARGS' ['MORE EFFECTS']: one synthesised sound, peaking at -3 dB.
+# effect NAME SECONDS 'SYNTH ARGS' ['MORE EFFECTS']: one synthesised sound.
 effect() {
-    sound "$out/$1.wav" "$2" "$3" "${4:-}" "gain -n -3"
+    local kind=effect
+    [[ $1 == demo_* ]] && kind=demo
+    sound "$work/$1.wav" "$2" "$3" "${4:-}"
+    level "$work/$1.wav" "$1" "$kind"
+}
+
+# decay SUSTAIN DB_PER_S SAMPLES: the effects that let a note fall from its attack to SUSTAIN percent of
+# its level at about DB_PER_S, then hold there: one slow cycle of sox's exponential wave as an
+# amplitude modulation over the whole note.
+decay() {
+    awk -v s="$1" -v d="$2" -v n="$3" -v r="$rate" 'BEGIN {
+        printf "synth %ds exp amod %.6f %d 0 0 %.3f", n, r / n, s, d * n / r / 2
+    }'
 }
 
 # One note of a music part, cached: loops reuse the same few notes many times. Jobs run in parallel,
 # so a note is written aside and renamed into place.
+# A note sounds for SAMPLES and then rings out over at most the NEXT note's length (its voice's release),
+# so consecutive notes overlap instead of gating to silence; the file is SAMPLES + NEXT long. The last
+# note of a tune played once has NEXT 0 and releases within its own length.
 note() {
-    local voice=$1 pitch=$2 samples=$3
-    local file="$work/$voice-$pitch-$samples.wav"
+    local voice=$1 pitch=$2 samples=$3 next=$4
+    local file="$work/$voice-$pitch-$samples-$next.wav"
     if [[ ! -f $file ]]; then
-        local tmp="$work/.$BASHPID-$voice-$pitch-$samples.wav" hit
+        local tmp="$work/.$BASHPID-$voice-$pitch-$samples-$next.wav" hit cap len release sustain=100 fall=0
+        # Each voice's longest release in samples, and the level in percent it falls to after the attack
+        # at so many dB a second.
+        case $voice in
+            lead) cap=13230 sustain=45 fall=30 ;; # 300 ms
+            bass) cap=5292 sustain=75 fall=10 ;;  # 120 ms: longer and the chord changes blur
+            saw) cap=11025 sustain=55 fall=20 ;;  # 250 ms
+            bell) cap=22050 sustain=30 fall=12 ;; # 500 ms
+            pluck) cap=17640 ;;                   # 400 ms; the string decays by itself
+            sub) cap=13230 ;;                     # 300 ms
+            drum) cap=0 ;;
+            *) echo "unknown voice $voice" >&2 && exit 1 ;;
+        esac
+        if ((next == 0)); then
+            release=$((samples * 4 / 10))
+            len=$samples
+        else
+            release=$((next < cap ? next : cap))
+            len=$((samples + release))
+        fi
+        # The envelope: attack, sustain to the note's end, release; then silence up to the next note's end.
+        local shape=(fade h "${attack}s" "${len}s" "${release}s" pad 0 "$((samples + next - len))s") env=()
+        ((sustain < 100)) && read -r -a env <<<"$(decay "$sustain" "$fall" "$len")"
         if [[ $pitch == - ]]; then
-            generate "$tmp" trim 0 "${samples}s"
+            generate "$tmp" trim 0 "$((samples + next))s"
         else
             case $voice in
-                # Bright plucked lead: 25% pulse (shifted to centre it on zero), decaying over most of the note.
-                lead) generate "$tmp" synth "${samples}s" square "$pitch" 0 0 25 gain -6 dcshift 0.25 lowpass 5000 \
-                    fade h "${attack}s" "${samples}s" "$((samples * 7 / 10))s" vol 0.45 ;;
-                # Round bass that holds its note and lets go just before the next.
-                bass) generate "$tmp" synth "${samples}s" triangle "$pitch" \
-                    fade h "${attack}s" "${samples}s" "$((samples / 3))s" vol 0.8 ;;
-                # Reedy sawtooth lead for the harder tracks, short enough to keep fast lines apart.
-                saw) generate "$tmp" synth "${samples}s" sawtooth "$pitch" gain -6 lowpass 3000 lowpass 3000 \
-                    fade h "${attack}s" "${samples}s" "$((samples * 6 / 10))s" vol 0.5 ;;
-                # Bell: the fundamental with a quarter-strength octave, ringing away over the note.
-                bell) generate "$tmp" synth "${samples}s" sine "$(hz "$pitch" 2)" synth sine mix "$(hz "$pitch")" \
-                    synth sine mix "$(hz "$pitch")" fade h "${attack}s" fade l 0 "${samples}s" "$((samples - attack))s" \
-                    vol 0.7 ;;
-                # Plucked string (harp, guitar); the string decays by itself and is cut to silence at the end.
-                pluck) generate "$tmp" synth "${samples}s" pluck "$pitch" gain -6 lowpass 5000 \
-                    fade h "${attack}s" "${samples}s" "$((samples / 4))s" vol 0.8 ;;
+                # Bright plucked lead: 25% pulse (shifted to centre it on zero) that settles to a held tone.
+                lead) generate "$tmp" synth "${len}s" square "$pitch" 0 0 25 gain -6 dcshift 0.25 lowpass 5000 \
+                    "${env[@]}" "${shape[@]}" vol 0.45 ;;
+                # Round bass that holds its note.
+                bass) generate "$tmp" synth "${len}s" triangle "$pitch" "${env[@]}" "${shape[@]}" vol 0.8 ;;
+                # Reedy sawtooth lead for the harder tracks, a little softer after its attack.
+                saw) generate "$tmp" synth "${len}s" sawtooth "$pitch" gain -6 lowpass 3000 lowpass 3000 \
+                    "${env[@]}" "${shape[@]}" vol 0.5 ;;
+                # Bell: the fundamental with a half-strength octave and twelfth (each mix averages),
+                # ringing on quietly after its strike.
+                bell) generate "$tmp" synth "${len}s" sine "$(hz "$pitch" 3)" synth sine mix "$(hz "$pitch" 2)" \
+                    synth sine mix "$(hz "$pitch")" "${env[@]}" "${shape[@]}" vol 0.7 ;;
+                # Plucked string (harp, guitar); the string decays by itself.
+                pluck) generate "$tmp" synth "${len}s" pluck "$pitch" gain -6 lowpass 5000 "${shape[@]}" vol 0.8 ;;
                 # Soft sine bass under the light tracks.
-                sub) generate "$tmp" synth "${samples}s" sine "$pitch" \
-                    fade h "$((attack * 4))s" "${samples}s" "$((samples / 2))s" vol 0.6 ;;
-                # Drums: a short hit padded with silence to the note's length.
+                sub) generate "$tmp" synth "${len}s" sine "$pitch" \
+                    fade h "$((attack * 4))s" "${len}s" "${release}s" pad 0 "$((samples + next - len))s" vol 0.6 ;;
+                # Drums: a short hit padded with silence to the end of the next note.
                 drum)
                     case $pitch in
                         K) hit=7056 ;; # 160 ms
@@ -95,19 +160,19 @@ note() {
                         *) echo "unknown drum $pitch" >&2 && exit 1 ;;
                     esac
                     ((hit > samples)) && hit=$samples
+                    local rest=$((samples + next - hit))
                     case $pitch in
                         K) generate "$tmp" synth "${hit}s" sine 150:45 fade h "${attack}s" \
-                            fade l 0 "${hit}s" "$((hit * 9 / 10))s" vol 0.9 pad 0 "$((samples - hit))s" ;;
+                            fade l 0 "${hit}s" "$((hit * 9 / 10))s" vol 0.9 pad 0 "${rest}s" ;;
                         S) generate "$tmp" synth "${hit}s" whitenoise synth sine mix 185 gain -6 highpass 300 \
                             lowpass 7000 fade h "${attack}s" fade l 0 "${hit}s" "$((hit - attack))s" vol 0.5 \
-                            pad 0 "$((samples - hit))s" ;;
+                            pad 0 "${rest}s" ;;
                         H) generate "$tmp" synth "${hit}s" whitenoise gain -6 highpass 7000 fade h "${attack}s" \
-                            fade l 0 "${hit}s" "$((hit - attack))s" vol 0.3 pad 0 "$((samples - hit))s" ;;
+                            fade l 0 "${hit}s" "$((hit - attack))s" vol 0.3 pad 0 "${rest}s" ;;
                         h) generate "$tmp" synth "${hit}s" whitenoise gain -6 highpass 7000 fade h "${attack}s" \
-                            fade l 0 "${hit}s" "$((hit - attack))s" vol 0.15 pad 0 "$((samples - hit))s" ;;
+                            fade l 0 "${hit}s" "$((hit - attack))s" vol 0.15 pad 0 "${rest}s" ;;
                     esac
                     ;;
-                *) echo "unknown voice $voice" >&2 && exit 1 ;;
             esac
         fi
         mv -f "$tmp" "$file"
@@ -115,18 +180,43 @@ note() {
     echo "$file"
 }
 
-# Renders a part (tokens PITCH[*STEPS], '-' rests) to FILE; prints its length in steps.
+# part VOICE 'TOKENS' STEP FILE loop|once: renders a part (tokens PITCH[*STEPS], '-' rests) to FILE.a.wav
+# and FILE.b.wav and prints its length in steps. Each note rings into the next, so the notes alternate
+# between the two files: a note never overlaps the one after next. A loop's last note rings into the
+# first, past the end; the tune folds that tail back onto its start.
 part() {
-    local voice=$1 tokens=$2 step=$3 file=$4
-    local files=() steps=0 token pitch count
+    local voice=$1 tokens=$2 step=$3 file=$4 mode=$5
+    local pitches=() lengths=() a=() b=() token count i n next
     for token in $tokens; do
-        pitch=${token%%\**}
+        pitches+=("${token%%\**}")
         count=1
         [[ $token == *\** ]] && count=${token#*\*}
-        files+=("$(note "$voice" "$pitch" $((count * step)))")
-        steps=$((steps + count))
+        lengths+=($((count * step)))
     done
-    sox -R "${files[@]}" "$file"
+    n=${#pitches[@]}
+    b+=("$(note "$voice" - "${lengths[0]}" 0)")
+    for ((i = 0; i < n; i++)); do
+        if ((i + 1 < n)); then
+            next=${lengths[i + 1]}
+        elif [[ $mode == loop ]]; then
+            next=${lengths[0]}
+        else
+            next=0
+        fi
+        if ((i % 2 == 0)); then
+            a+=("$(note "$voice" "${pitches[i]}" "${lengths[i]}" "$next")")
+        else
+            b+=("$(note "$voice" "${pitches[i]}" "${lengths[i]}" "$next")")
+        fi
+    done
+    sox -R "${a[@]}" "$file.a.wav"
+    if ((n > 1)); then
+        sox -R "${b[@]}" "$file.b.wav"
+    else
+        cp "${b[0]}" "$file.b.wav"
+    fi
+    local steps=0 length
+    for length in "${lengths[@]}"; do steps=$((steps + length / step)); done
     echo "$steps"
 }
 
@@ -138,29 +228,32 @@ step_of() {
     echo $((rate * 30 / $1))
 }
 
-# mixdown FILE LEVEL INPUT...: the inputs sounding together, the peak normalised to LEVEL dB.
+# mixdown NAME KIND INPUT...: the inputs sounding together, levelled as KIND.
 mixdown() {
-    local file=$1 level=$2
+    local name=$1 kind=$2
     shift 2
+    local mix="$work/$name.mix.wav"
     if (($# == 1)); then
-        sox -R "$1" -b 16 "$file" gain -n "$level"
+        sox -R "$1" "${float[@]}" "$mix"
     else
-        sox -R -m "$@" -b 16 "$file" gain -n "$level"
+        sox -R -m "$@" "${float[@]}" "$mix"
     fi
+    level "$mix" "$name" "$kind"
 }
 
-# tune NAME BPM LEVEL loop|once VOICE 'TOKENS' [VOICE 'TOKENS']...
-# Mixes the parts and normalises the peak to LEVEL dB. A loop needs every part to span the same whole
-# number of beats; since every note starts and ends at silence, the file then loops on the beat without
-# a click.
+# tune NAME BPM KIND loop|once VOICE 'TOKENS' [VOICE 'TOKENS']...
+# Mixes the parts and levels them as KIND. A loop needs every part to span the same whole number of
+# beats; the notes that ring past its end are folded back onto its start, so the file loops on the beat
+# without a click.
 tune() {
-    local name=$1 bpm=$2 level=$3 mode=$4
+    local name=$1 bpm=$2 kind=$3 mode=$4
     shift 4
-    local step files=() steps first="" i=0
+    local step files=() steps first="" i=0 base
     step=$(step_of "$bpm")
     while (($#)); do
-        files+=("$work/$name-$i-$1.wav")
-        steps=$(part "$1" "$2" "$step" "${files[-1]}")
+        base="$work/$name-$i-$1"
+        steps=$(part "$1" "$2" "$step" "$base" "$mode")
+        files+=("$base.a.wav" "$base.b.wav")
         shift 2
         i=$((i + 1))
         [[ -z $first ]] && first=$steps
@@ -168,26 +261,38 @@ tune() {
             echo "$name: part $i has $steps steps, the first $first; a loop needs equal parts" >&2 && exit 1
         fi
     done
-    if [[ $mode == loop ]] && ((first % 2 != 0)); then
+    if [[ $mode == once ]]; then
+        mixdown "$name" "$kind" "${files[@]}"
+        return
+    fi
+    if ((first % 2 != 0)); then
         echo "$name: $first steps is not a whole number of beats" >&2 && exit 1
     fi
-    mixdown "$out/$name.wav" "$level" "${files[@]}"
+    local mix="$work/$name.parts.wav" loop_length=$((first * step)) length
+    sox -R -m "${files[@]}" "${float[@]}" "$mix"
+    length=$(soxi -s "$mix")
+    if ((length > loop_length)); then
+        sox -R -m -v 1 "|sox -R $mix -p trim 0 ${loop_length}s" -v 1 "|sox -R $mix -p trim ${loop_length}s" \
+            "${float[@]}" "$work/$name.folded.wav"
+        mix="$work/$name.folded.wav"
+    fi
+    level "$mix" "$name" "$kind"
 }
 
 # music NAME BPM 'LEAD' 'BASS': the plain two-part loop.
 music() {
-    tune "$1" "$2" -6 loop lead "$3" bass "$4"
+    tune "$1" "$2" music loop lead "$3" bass "$4"
 }
 
-# jingle NAME BPM VOICE 'TOKENS' [VOICE 'TOKENS']...: a short tune played once, peaking at -3 dB.
+# jingle NAME BPM VOICE 'TOKENS' [VOICE 'TOKENS']...: a short effect tune played once.
 jingle() {
     local name=$1 bpm=$2
     shift 2
-    tune "$name" "$bpm" -3 once "$@"
+    tune "$name" "$bpm" effect once "$@"
 }
 
 # layers NAME 'SOUND ARGS' ['SOUND ARGS']...: sounds (the arguments of `sound` after FILE) heard
-# together, normalised to -3 dB. A layer that starts later pads itself after its envelope.
+# together, as one effect. A layer that starts later pads itself after its envelope.
 layers() {
     local name=$1 files=() i=0 args
     shift
@@ -196,7 +301,7 @@ layers() {
         eval "sound \"\${files[-1]}\" $args"
         i=$((i + 1))
     done
-    mixdown "$out/$name.wav" -3 "${files[@]}"
+    mixdown "$name" effect "${files[@]}"
 }
 
 # bars 'PATTERN' CHORD...: the pattern once per chord, with r, t, f and o replaced by the chord's root,
@@ -251,7 +356,7 @@ lobby_bass="$(bars "$bounce" G2::D3:G3 E2::B2:E3 C3::G3:C4 D3::A3:D4 G2::D3:G3 E
     $(bars "r*2 f r" C3::G3: D3::A3:) $(bars "$bounce" G2::D3:G3)
     $(bars "$bounce" C3::G3:C4 D3::A3:D4 B2::F#3:B3 E2::B2:E3 C3::G3:C4 D3::A3:D4)
     $(bars "r*2 f r" A2::E3: D3::A3:) $(bars "$bounce" G2::D3:G3)"
-spawn tune lobby_bgm 105 -4 loop \
+spawn tune lobby_bgm 105 music loop \
     pluck "D5*2 B4 D5 G5*2 F#5 G5   E5*2 G5 B5 A5*2 G5 E5   C5*2 E5 G5 E5*2 D5 C5   D5*3 F#5 A5*2 -*2
            B5*2 A5 G5 D5*2 G5 A5    B5*2 D6 B5 A5 G5 E5*2   E5 G5 C6*2 F#5 A5 D6*2  B5 A5 G5*5 -
            E5*2 G5 E5 C6*2 B5 A5    F#5*2 A5 F#5 D6*2 C6 A5 B5*2 D6 B5 F#5*2 D5 F#5 G5*3 E5 B4*2 E5*2
@@ -266,7 +371,7 @@ ingame_1_bass="$(bars "$octaves" F2:::F3 C3:::C4 D3:::D4 Bb2:::Bb3 F2:::F3 C3:::
     $(bars "r o r o" Bb2:::Bb3 C3:::C4) $(bars "$octaves" F2:::F3)
     $(bars "$octaves" Bb2:::Bb3 C3:::C4 A2:::A3 D3:::D4 Bb2:::Bb3 C3:::C4)
     $(bars "r o r o" G2:::G3 C3:::C4) $(bars "$octaves" F2:::F3)"
-spawn tune ingame_1_bgm 150 -4 loop \
+spawn tune ingame_1_bgm 150 music loop \
     lead "C5 F5 A5 F5 C6*2 A5 F5    G5*2 E5 C5 E5 G5 C6*2    A5*2 F5 D5 F5 A5 D6*2    D6 C6 Bb5 A5 G5*2 F5 G5
           A5*2 C6 A5 F5*2 A5 C6     E6*2 D6 C6 G5*2 E5 G5    F5 Bb5 D6 Bb5 E5 G5 C6 E6 F6*3 C6 A5*2 -*2
           D6*2 Bb5 F5 D6 F6 D6 Bb5  C6*2 G5 E5 C6 E6 C6 G5   A5*2 E5 C5 A5 C6 E6 C6   D6*3 C6 A5*2 F5 A5
@@ -280,7 +385,7 @@ offbeat="r*2 - r - r o f"
 ingame_2_bass="$(bars "$offbeat" A2::E3:A3 F2::C3:F3 G2::D3:G3 E2::B2:E3 A2::E3:A3 F2::C3:F3 G2::D3:G3)
     $(bars "$offbeat" E2::B2:E3 D2::A2:D3 A2::E3:A3 F2::C3:F3 G2::D3:G3 D2::A2:D3 A2::E3:A3)
     $(bars "r*2 - r" F2::C3: G2::D3:) $(bars "$offbeat" A2::E3:A3)"
-spawn tune ingame_2_bgm 140 -4 loop \
+spawn tune ingame_2_bgm 140 music loop \
     saw "A4*2 C5 E5 A5*2 G5 E5      F5*2 A5 F5 C5*2 A4 C5      D5*2 G5 B5 D6*2 B5 G5     E5*3 G5 B5*2 -*2
          A5 - A5 C6 B5 A5 E5*2      F5 - F5 A5 G5 F5 C5*2      D5 G5 B5 D6 C6 B5 G5 B5   G#5*2 E5 B4 G#5*2 B5*2
          F5*2 A5 D6 C6 A5 F5 A5     E5*2 A5 C6 B5 A5 E5 C5     A5*2 C6 F6 E6 C6 A5 C6    B5*2 D6 G6*2 F6 D6 B5
@@ -295,7 +400,7 @@ pulse="r r r o r r o r"
 dash_bass="$(bars "$pulse" E2:::E3 C3:::C4 G2:::G3 D3:::D4 E2:::E3 C3:::C4 G2:::G3 D3:::D4)
     $(bars "$pulse" A2:::A3 E2:::E3 C3:::C4 B2:::B3 A2:::A3 E2:::E3 C3:::C4 B2:::B3)"
 dash_snare="$(repeat 7 "- - S - - - S -") - - S - S S S S"
-spawn tune dash_bgm 180 -4 loop \
+spawn tune dash_bgm 180 music loop \
     saw "E5 G5 B5 E6 B5 G5 E5 G5     E5 G5 C6 E6 C6 G5 E5 G5    D5 G5 B5 D6 B5 G5 D5 G5   F#5 A5 D6 F#6 D6 A5 F#5 A5
          B5*2 E6 B5 G6*2 F#6 E6      E6*2 C6 G5 E6*2 D6 C6      D6*2 B5 G5 D6*2 E6 D6     F#6*3 E6 D6*2 A5*2
          A5 C6 E6 A6 E6 C6 A5 C6     G5 B5 E6 G6 E6 B5 G5 B5    C6*2 E6 G6 E6*2 C6 E6     D#6*2 F#6 B6 A6 F#6 D#6 B5
@@ -312,7 +417,7 @@ mirn_harp="$(bars "r t f o f t r t" D4:F#4:A4:D5 B3:D4:F#4:B4 G3:B3:D4:G4 A3:C#4
     $(bars "r t f o f t r t" G3:B3:D4:G4 A3:C#4:E4:A4 B3:D4:F#4:B4 A3:C#4:E4:A4)"
 mirn_bass="$(bars "r*4 f*4" D3::A3 B2::F#3 G2::D3 A2::E3 D3::A3 F#2::C#3 G2::D3 E2::B2)
     $(bars "r*4 f*4" G2::D3 A2::E3 B2::F#3 A2::E3)"
-spawn tune mirn_bgm 126 -4 loop \
+spawn tune mirn_bgm 126 music loop \
     bell "F#5*2 A5 D6 A5*2 F#5 A5    B5*2 D6 F#6 D6*2 B5 D6     G5*2 B5 D6 G6*2 F#6 E6    C#6*2 E6 A6 E6*3 -
           A6*2 F#6 D6 A5*2 D6 F#6    A6*2 F#6 C#6 A5*2 C#6 F#6  G6*2 D6 B5 G5*2 B5 D6     E6*2 G6 B6 G6*2 E6 B5
           D6*2 B5 G5 B5 D6 G6*2      E6*2 C#6 A5 C#6 E6 A6*2    F#6*2 D6 B5 D6 F#6 B6*2   A6*2 E6 C#6 A5*3 -" \
@@ -321,7 +426,7 @@ spawn tune mirn_bgm 126 -4 loop \
     drum "$(repeat 12 "- h - h - h - h")"
 
 # The death is confirmed: a short wistful sting, played once (F, F minor, home to C).
-spawn tune gameover_bgm 90 -4 once \
+spawn tune gameover_bgm 90 music once \
     bell "C6*2 A5 F5 A5*2 G5 F5   Ab5*2 F5 C5 Ab5*2 G5 F5   E5*8" \
     pluck "F4*4 A4*4               F4*4 Ab4*4                 C4 E4 G4 C5*5" \
     bass "F2*8                     F2*8                       C3*8"
@@ -384,14 +489,18 @@ spawn layers dash_tiger \
 
 # The main menu's rolling: brown noise pulsing 16 times a second for exactly one second. The pulse is
 # silent at both ends, so the loop joins without a click.
-spawn generate "$out/roll.wav" synth 44100s brownnoise highpass 60 lowpass 900 synth sine amod 16 0 75 gain -n -3
+roll() {
+    generate "$work/roll.wav" synth 44100s brownnoise highpass 60 lowpass 900 synth sine amod 16 0 75 gain -n -3
+    level "$work/roll.wav" roll loop
+}
+spawn roll
 
 # Result screen
 spawn jingle result_bestscore 300 \
     lead "G5 G5 G5 C6*3 G5 C6 E6*8" \
     bass "C3*3 E3*3 G3*2 C4*8" \
     drum "K K K K*3 K K K*8"
-spawn tune result_bestscore_loop 150 -3 loop \
+spawn tune result_bestscore_loop 150 loop loop \
     bell "C6 E6 G6 C7 G6 E6 C6 E6   A5 C6 E6 A6 E6 C6 A5 C6   F5 A5 C6 F6 C6 A5 F5 A5   G5 B5 D6 G6 F6 D6 B5 D6" \
     sub "$(bars "r*4 f*4" C3::G3 A2::E3 F2::C3 G2::D3)" \
     drum "$(repeat 4 "- h - h - h - h")"
@@ -401,4 +510,5 @@ status=0
 for job in "${jobs_started[@]}"; do
     wait "$job" || status=1
 done
+sort "$work/kinds" >"$out/kinds.txt"
 exit "$status"
