@@ -35,14 +35,18 @@ samples_of() {
     awk -v s="$1" -v r="$rate" 'BEGIN { printf "%d", s * r + 0.5 }'
 }
 
-# Frequency in Hz of a note name ("A4", "F#5", "Bb3") times an optional factor.
+# Frequencies in Hz of a note name ("A4", "F#5", "Bb3") times each factor (default 1).
 hz() {
-    awk -v n="$1" -v k="${2:-1}" 'BEGIN {
+    local n=$1
+    shift
+    awk -v n="$n" -v k="${*:-1}" 'BEGIN {
         semi = index("C D EF G A B", substr(n, 1, 1)) - 1
         rest = substr(n, 2)
         if (substr(rest, 1, 1) == "#") { semi++; rest = substr(rest, 2) }
         else if (substr(rest, 1, 1) == "b") { semi--; rest = substr(rest, 2) }
-        printf "%.3f", 440 * 2 ^ ((12 * (rest + 1) + semi - 69) / 12) * k
+        f = 440 * 2 ^ ((12 * (rest + 1) + semi - 69) / 12)
+        count = split(k, factor, " ")
+        for (i = 1; i <= count; i++) printf "%s%.3f", (i > 1 ? " " : ""), f * factor[i]
     }'
 }
 
@@ -89,95 +93,114 @@ effect() {
     level "$work/$1.wav" "$1" "$kind"
 }
 
-# decay SUSTAIN DB_PER_S SAMPLES: the effects that let a note fall from its attack to SUSTAIN percent of
-# its level at about DB_PER_S, then hold there: one slow cycle of sox's exponential wave as an
-# amplitude modulation over the whole note.
+# decay SUSTAIN DB_PER_S SAMPLES: prints the effects that let a note fall from its attack to SUSTAIN
+# percent of its level at about DB_PER_S, then hold there: one slow cycle of sox's exponential wave as
+# an amplitude modulation over the whole note. Integer arithmetic, as it runs for every note; the
+# truncated frequency keeps the cycle from ending before the note does.
 decay() {
-    awk -v s="$1" -v d="$2" -v n="$3" -v r="$rate" 'BEGIN {
-        printf "synth %ds exp amod %.6f %d 0 0 %.3f", n, r / n, s, d * n / r / 2
-    }'
+    local freq=$((rate * 1000000 / $3)) range=$(($2 * $3 * 1000 / rate / 2))
+    printf 'synth %ds exp amod %d.%06d %d 0 0 %d.%03d' "$3" $((freq / 1000000)) $((freq % 1000000)) "$1" \
+        $((range / 1000)) $((range % 1000))
 }
 
-# One note of a music part, cached: loops reuse the same few notes many times. Jobs run in parallel,
-# so a note is written aside and renamed into place.
-# A note sounds for SAMPLES and then rings out over at most the NEXT note's length (its voice's release),
-# so consecutive notes overlap instead of gating to silence; the file is SAMPLES + NEXT long. The last
-# note of a tune played once has NEXT 0 and releases within its own length.
-note() {
-    local voice=$1 pitch=$2 samples=$3 next=$4
-    local file="$work/$voice-$pitch-$samples-$next.wav"
+# silence SAMPLES: a cached file of silence.
+silence() {
+    local file="$work/rest-$1.wav"
     if [[ ! -f $file ]]; then
-        local tmp="$work/.$BASHPID-$voice-$pitch-$samples-$next.wav" hit cap len release sustain=100 fall=0
-        # Each voice's longest release in samples, and the level in percent it falls to after the attack
-        # at so many dB a second.
-        case $voice in
-            lead) cap=13230 sustain=45 fall=30 ;; # 300 ms
-            bass) cap=5292 sustain=75 fall=10 ;;  # 120 ms: longer and the chord changes blur
-            saw) cap=11025 sustain=55 fall=20 ;;  # 250 ms
-            bell) cap=22050 sustain=30 fall=12 ;; # 500 ms
-            pluck) cap=17640 ;;                   # 400 ms; the string decays by itself
-            sub) cap=13230 ;;                     # 300 ms
-            drum) cap=0 ;;
-            *) echo "unknown voice $voice" >&2 && exit 1 ;;
-        esac
-        if ((next == 0)); then
-            release=$((samples * 4 / 10))
-            len=$samples
-        else
-            release=$((next < cap ? next : cap))
-            len=$((samples + release))
-        fi
-        # The envelope: attack, sustain to the note's end, release; then silence up to the next note's end.
-        local shape=(fade h "${attack}s" "${len}s" "${release}s" pad 0 "$((samples + next - len))s") env=()
+        generate "$work/.$BASHPID-rest-$1.wav" trim 0 "$1s"
+        mv -f "$work/.$BASHPID-rest-$1.wav" "$file"
+    fi
+    echo "$file"
+}
+
+# note VOICE PITCH SAMPLES NEXT: prints the files that make one note of a music part: the note, and the
+# silence after it up to the end of the next note. A note sounds for SAMPLES and then rings on over at
+# most the NEXT note's length (its voice's release), so consecutive notes overlap instead of gating to
+# silence. The last note of a tune played once has NEXT 0 and releases within its own length.
+# Notes are cached: loops reuse the same few many times. Jobs run in parallel, so a note is written
+# aside and renamed into place.
+note() {
+    local voice=$1 pitch=$2 samples=$3 next=$4 cap sustain=100 fall=0 release len
+    # Each voice's longest release in samples, and the level in percent it falls to after the attack
+    # at so many dB a second.
+    case $voice in
+        lead) cap=13230 sustain=45 fall=30 ;; # 300 ms
+        bass) cap=5292 sustain=75 fall=10 ;;  # 120 ms: longer and the chord changes blur
+        saw) cap=11025 sustain=55 fall=20 ;;  # 250 ms
+        bell) cap=22050 sustain=30 fall=12 ;; # 500 ms
+        pluck) cap=17640 ;;                   # 400 ms; the string decays by itself
+        sub) cap=13230 ;;                     # 300 ms
+        drum) cap=0 ;;
+        *) echo "unknown voice $voice" >&2 && exit 1 ;;
+    esac
+    if ((next == 0)); then
+        release=0 # within the note
+        len=$samples
+    else
+        release=$((next < cap ? next : cap))
+        len=$((samples + release))
+    fi
+    if [[ $pitch == - ]]; then
+        silence "$((samples + next))"
+        return
+    fi
+    local file="$work/$voice-$pitch-$samples-$release.wav"
+    if [[ ! -f $file ]]; then
+        local tmp="$work/.$BASHPID-$voice-$pitch-$samples-$release.wav" hit fade_out
+        fade_out=$((release > 0 ? release : samples * 4 / 10))
+        # The envelope: attack, sustain to the note's end, release.
+        local shape=(fade h "${attack}s" "${len}s" "${fade_out}s") env=()
         ((sustain < 100)) && read -r -a env <<<"$(decay "$sustain" "$fall" "$len")"
-        if [[ $pitch == - ]]; then
-            generate "$tmp" trim 0 "$((samples + next))s"
-        else
-            case $voice in
-                # Bright plucked lead: 25% pulse (shifted to centre it on zero) that settles to a held tone.
-                lead) generate "$tmp" synth "${len}s" square "$pitch" 0 0 25 gain -6 dcshift 0.25 lowpass 5000 \
-                    "${env[@]}" "${shape[@]}" vol 0.45 ;;
-                # Round bass that holds its note.
-                bass) generate "$tmp" synth "${len}s" triangle "$pitch" "${env[@]}" "${shape[@]}" vol 0.8 ;;
-                # Reedy sawtooth lead for the harder tracks, a little softer after its attack.
-                saw) generate "$tmp" synth "${len}s" sawtooth "$pitch" gain -6 lowpass 3000 lowpass 3000 \
-                    "${env[@]}" "${shape[@]}" vol 0.5 ;;
-                # Bell: the fundamental with a half-strength octave and twelfth (each mix averages),
-                # ringing on quietly after its strike.
-                bell) generate "$tmp" synth "${len}s" sine "$(hz "$pitch" 3)" synth sine mix "$(hz "$pitch" 2)" \
-                    synth sine mix "$(hz "$pitch")" "${env[@]}" "${shape[@]}" vol 0.7 ;;
-                # Plucked string (harp, guitar); the string decays by itself.
-                pluck) generate "$tmp" synth "${len}s" pluck "$pitch" gain -6 lowpass 5000 "${shape[@]}" vol 0.8 ;;
-                # Soft sine bass under the light tracks.
-                sub) generate "$tmp" synth "${len}s" sine "$pitch" \
-                    fade h "$((attack * 4))s" "${len}s" "${release}s" pad 0 "$((samples + next - len))s" vol 0.6 ;;
-                # Drums: a short hit padded with silence to the end of the next note.
-                drum)
-                    case $pitch in
-                        K) hit=7056 ;; # 160 ms
-                        S) hit=5292 ;; # 120 ms
-                        H | h) hit=1984 ;; # 45 ms
-                        *) echo "unknown drum $pitch" >&2 && exit 1 ;;
-                    esac
-                    ((hit > samples)) && hit=$samples
-                    local rest=$((samples + next - hit))
-                    case $pitch in
-                        K) generate "$tmp" synth "${hit}s" sine 150:45 fade h "${attack}s" \
-                            fade l 0 "${hit}s" "$((hit * 9 / 10))s" vol 0.9 pad 0 "${rest}s" ;;
-                        S) generate "$tmp" synth "${hit}s" whitenoise synth sine mix 185 gain -6 highpass 300 \
-                            lowpass 7000 fade h "${attack}s" fade l 0 "${hit}s" "$((hit - attack))s" vol 0.5 \
-                            pad 0 "${rest}s" ;;
-                        H) generate "$tmp" synth "${hit}s" whitenoise gain -6 highpass 7000 fade h "${attack}s" \
-                            fade l 0 "${hit}s" "$((hit - attack))s" vol 0.3 pad 0 "${rest}s" ;;
-                        h) generate "$tmp" synth "${hit}s" whitenoise gain -6 highpass 7000 fade h "${attack}s" \
-                            fade l 0 "${hit}s" "$((hit - attack))s" vol 0.15 pad 0 "${rest}s" ;;
-                    esac
-                    ;;
-            esac
-        fi
+        case $voice in
+            # Bright plucked lead: 25% pulse (shifted to centre it on zero) that settles to a held tone.
+            lead) generate "$tmp" synth "${len}s" square "$pitch" 0 0 25 gain -6 dcshift 0.25 lowpass 5000 \
+                "${env[@]}" "${shape[@]}" vol 0.45 ;;
+            # Round bass that holds its note.
+            bass) generate "$tmp" synth "${len}s" triangle "$pitch" "${env[@]}" "${shape[@]}" vol 0.8 ;;
+            # Reedy sawtooth lead for the harder tracks, a little softer after its attack.
+            saw) generate "$tmp" synth "${len}s" sawtooth "$pitch" gain -6 lowpass 3000 lowpass 3000 \
+                "${env[@]}" "${shape[@]}" vol 0.5 ;;
+            # Bell: the fundamental with a half-strength octave and twelfth (each mix averages),
+            # ringing on quietly after its strike.
+            bell)
+                local partials
+                read -r -a partials <<<"$(hz "$pitch" 3 2 1)"
+                generate "$tmp" synth "${len}s" sine "${partials[0]}" synth sine mix "${partials[1]}" \
+                    synth sine mix "${partials[2]}" "${env[@]}" "${shape[@]}" vol 0.7
+                ;;
+            # Plucked string (harp, guitar); the string decays by itself.
+            pluck) generate "$tmp" synth "${len}s" pluck "$pitch" gain -6 lowpass 5000 "${shape[@]}" vol 0.8 ;;
+            # Soft sine bass under the light tracks.
+            sub) generate "$tmp" synth "${len}s" sine "$pitch" fade h "$((attack * 4))s" "${len}s" "${fade_out}s" \
+                vol 0.6 ;;
+            # Drums: a short hit padded with silence to the note's length.
+            drum)
+                case $pitch in
+                    K) hit=7056 ;; # 160 ms
+                    S) hit=5292 ;; # 120 ms
+                    H | h) hit=1984 ;; # 45 ms
+                    *) echo "unknown drum $pitch" >&2 && exit 1 ;;
+                esac
+                ((hit > samples)) && hit=$samples
+                local rest=$((samples - hit))
+                case $pitch in
+                    K) generate "$tmp" synth "${hit}s" sine 150:45 fade h "${attack}s" \
+                        fade l 0 "${hit}s" "$((hit * 9 / 10))s" vol 0.9 pad 0 "${rest}s" ;;
+                    S) generate "$tmp" synth "${hit}s" whitenoise synth sine mix 185 gain -6 highpass 300 \
+                        lowpass 7000 fade h "${attack}s" fade l 0 "${hit}s" "$((hit - attack))s" vol 0.5 \
+                        pad 0 "${rest}s" ;;
+                    H) generate "$tmp" synth "${hit}s" whitenoise gain -6 highpass 7000 fade h "${attack}s" \
+                        fade l 0 "${hit}s" "$((hit - attack))s" vol 0.3 pad 0 "${rest}s" ;;
+                    h) generate "$tmp" synth "${hit}s" whitenoise gain -6 highpass 7000 fade h "${attack}s" \
+                        fade l 0 "${hit}s" "$((hit - attack))s" vol 0.15 pad 0 "${rest}s" ;;
+                esac
+                ;;
+        esac
         mv -f "$tmp" "$file"
     fi
     echo "$file"
+    ((samples + next > len)) && silence "$((samples + next - len))"
+    return 0
 }
 
 # part VOICE 'TOKENS' STEP FILE loop|once: renders a part (tokens PITCH[*STEPS], '-' rests) to FILE.a.wav
@@ -186,7 +209,7 @@ note() {
 # first, past the end; the tune folds that tail back onto its start.
 part() {
     local voice=$1 tokens=$2 step=$3 file=$4 mode=$5
-    local pitches=() lengths=() a=() b=() token count i n next
+    local pitches=() lengths=() a=() b=() got=() token count i n next files
     for token in $tokens; do
         pitches+=("${token%%\**}")
         count=1
@@ -203,18 +226,12 @@ part() {
         else
             next=0
         fi
-        if ((i % 2 == 0)); then
-            a+=("$(note "$voice" "${pitches[i]}" "${lengths[i]}" "$next")")
-        else
-            b+=("$(note "$voice" "${pitches[i]}" "${lengths[i]}" "$next")")
-        fi
+        files=$(note "$voice" "${pitches[i]}" "${lengths[i]}" "$next")
+        mapfile -t got <<<"$files"
+        if ((i % 2 == 0)); then a+=("${got[@]}"); else b+=("${got[@]}"); fi
     done
     sox -R "${a[@]}" "$file.a.wav"
-    if ((n > 1)); then
-        sox -R "${b[@]}" "$file.b.wav"
-    else
-        cp "${b[0]}" "$file.b.wav"
-    fi
+    sox -R "${b[@]}" "$file.b.wav"
     local steps=0 length
     for length in "${lengths[@]}"; do steps=$((steps + length / step)); done
     echo "$steps"
@@ -248,17 +265,23 @@ mixdown() {
 tune() {
     local name=$1 bpm=$2 kind=$3 mode=$4
     shift 4
-    local step files=() steps first="" i=0 base
+    local step files=() bases=() parts=() steps first="" i base
     step=$(step_of "$bpm")
+    # The parts render at the same time: the longest tunes set how long a clean build waits for its sounds.
     while (($#)); do
-        base="$work/$name-$i-$1"
-        steps=$(part "$1" "$2" "$step" "$base" "$mode")
+        base="$work/$name-${#bases[@]}-$1"
+        part "$1" "$2" "$step" "$base" "$mode" >"$base.steps" &
+        parts+=($!)
+        bases+=("$base")
         files+=("$base.a.wav" "$base.b.wav")
         shift 2
-        i=$((i + 1))
+    done
+    for i in "${!parts[@]}"; do
+        wait "${parts[i]}"
+        steps=$(<"${bases[i]}.steps")
         [[ -z $first ]] && first=$steps
         if [[ $mode == loop ]] && ((steps != first)); then
-            echo "$name: part $i has $steps steps, the first $first; a loop needs equal parts" >&2 && exit 1
+            echo "$name: part $((i + 1)) has $steps steps, the first $first; a loop needs equal parts" >&2 && exit 1
         fi
     done
     if [[ $mode == once ]]; then
@@ -437,16 +460,22 @@ spawn tune gameover_bgm 90 music once \
 # Screens
 spawn effect ui_btn_common 0.06 "triangle 1500:900" "lowpass 6000"
 spawn effect continue_count 0.12 "square 1046.5" "lowpass 2500 fade l 0 0.12 0.11"
-spawn effect turn 0.16 "whitenoise" "sinc 2000-8000 fade h 0.07"
-spawn jingle open_bonus 900 bell "C6 D6 E6 G6 A6 C7 D7 E7 G7*10"
+# The carousel's tick: a noise swish over a short wooden knock, which gives it a body noise lacks.
+spawn layers turn \
+    "0.16 whitenoise 'sinc 2000-8000 fade h 0.07'" \
+    "0.07 'triangle 1400:700' 'synth 0.07 sine mix 2800:1400 lowpass 5000 fade l 0 0.07 0.06' 'vol 0.8'"
+spawn jingle open_bonus 900 bell "C6 D6 E6 G6 A6 C7 D7 E7 G7*10" pluck "C5 D5 E5 G5 A5 C6 D6 E6 G6*10"
 spawn layers buy \
-    "0.4 'square 1046.5' 'lowpass 5000 fade l 0 0.4 0.38'" \
-    "0.35 'square 1568' 'lowpass 6000 fade l 0 0.35 0.33' 'pad 0.06'" \
+    "0.4 'square 1046.5' 'lowpass 5000 fade t 0 0.4 0.38'" \
+    "0.35 'square 1568' 'lowpass 6000 fade t 0 0.35 0.33' 'pad 0.06'" \
     "0.3 whitenoise 'highpass 6000 fade l 0 0.3 0.28' 'pad 0.06 vol 0.5'"
+# The shield: a shimmering sweep with its octave and twelfth over a buzzing body.
 spawn layers shield_on \
-    "0.5 'sine 300/1200' 'synth 0.5 sine mix 600/2400 tremolo 24 50'"
+    "0.5 'sine 900/3600' 'synth 0.5 sine mix 600/2400 synth 0.5 triangle mix 300/1200 tremolo 24 50'" \
+    "0.5 'sawtooth 150/600' 'lowpass 1500 tremolo 24 50' 'vol 0.5'"
 spawn layers shield_off \
-    "0.45 'sine 1200:260' 'tremolo 24 50'" \
+    "0.45 'sine 2400:520' 'synth 0.45 triangle mix 1200:260 tremolo 24 50'" \
+    "0.45 'sawtooth 600:130' 'lowpass 1500 tremolo 24 50' 'vol 0.5'" \
     "0.25 whitenoise 'highpass 2500 fade l 0 0.25 0.24' 'vol 0.6'"
 spawn layers dash_change \
     "0.6 pinknoise 'bandpass 1800 1.5k fade h 0.25'" \
@@ -459,10 +488,10 @@ spawn layers mirn_double_jump \
     "0.11 'sine 500/1300'" \
     "0.13 'sine 700/1800' '' 'pad 0.08'"
 spawn jingle getcoin 600 lead "B5 E6*5"
-spawn jingle getmirn 600 bell "E6 G#6 B6 E7*6"
+spawn jingle getmirn 600 bell "E6 G#6 B6 E7*6" pluck "E5 G#5 B5 E6*6"
 spawn layers getobject \
-    "0.5 'sine 300/1500' 'tremolo 18 60'" \
-    "0.5 'sine 1046.5' 'synth sine mix 1568 fade l 0 0.5 0.45' 'pad 0.25 vol 0.7'"
+    "0.5 'triangle 300/1500' 'synth 0.5 sine mix 600/3000 tremolo 18 40'" \
+    "0.5 'sine 2093' 'synth sine mix 1568 synth sine mix 1046.5 fade t 0 0.5 0.45' 'pad 0.25 vol 0.7'"
 spawn layers mirn_box_open \
     "0.06 'sine 180/700'" \
     "0.4 'sine 1568' 'synth sine mix 3136 fade l 0 0.4 0.38' 'pad 0.05 vol 0.6'" \
@@ -476,7 +505,7 @@ spawn layers hit_sky \
     "0.06 whitenoise 'bandpass 2500 2k' 'vol 0.4'" \
     "0.25 'sine 1350' 'fade l 0 0.25 0.24' 'vol 0.4'"
 spawn effect fail 0.9 "square 900:120" "lowpass 2400 tremolo 7 35"
-spawn jingle resurrection 900 pluck "C4 E4 G4 C5 E5 G5 C6 E6 G6 C7*12"
+spawn jingle resurrection 900 pluck "C4 E4 G4 C5 E5 G5 C6 E6 G6 C7*12" bell "-*9 C6*12"
 spawn layers dash_dino \
     "0.7 'sawtooth 70/220' 'overdrive 8 gain -6 lowpass 1400'" \
     "0.7 brownnoise 'lowpass 600 fade h 0.2'"
@@ -499,7 +528,8 @@ spawn roll
 spawn jingle result_bestscore 300 \
     lead "G5 G5 G5 C6*3 G5 C6 E6*8" \
     bass "C3*3 E3*3 G3*2 C4*8" \
-    drum "K K K K*3 K K K*8"
+    drum "K K K S*3 K K S*8" \
+    sub "E4*3 G4*3 B4*2 G4*8"
 spawn tune result_bestscore_loop 150 loop loop \
     bell "C6 E6 G6 C7 G6 E6 C6 E6   A5 C6 E6 A6 E6 C6 A5 C6   F5 A5 C6 F6 C6 A5 F5 A5   G5 B5 D6 G6 F6 D6 B5 D6" \
     sub "$(bars "r*4 f*4" C3::G3 A2::E3 F2::C3 G2::D3)" \
