@@ -116,7 +116,7 @@ silence() {
 # note VOICE PITCH SAMPLES NEXT: prints the files that make one note of a music part: the note, and the
 # silence after it up to the end of the next note. A note sounds for SAMPLES and then rings on over at
 # most the NEXT note's length (its voice's release), so consecutive notes overlap instead of gating to
-# silence. The last note of a tune played once has NEXT 0 and releases within its own length.
+# silence. A part's last note has NEXT 0 and releases within its own length.
 # Notes are cached: loops reuse the same few many times. Jobs run in parallel, so a note is written
 # aside and renamed into place.
 note() {
@@ -203,12 +203,12 @@ note() {
     return 0
 }
 
-# part VOICE 'TOKENS' STEP FILE loop|once: renders a part (tokens PITCH[*STEPS], '-' rests) to FILE.a.wav
-# and FILE.b.wav and prints its length in steps. Each note rings into the next, so the notes alternate
-# between the two files: a note never overlaps the one after next. A loop's last note rings into the
-# first, past the end; the tune folds that tail back onto its start.
+# part VOICE 'TOKENS' STEP FILE: renders a part (tokens PITCH[*STEPS], '-' rests) to FILE.a.wav and
+# FILE.b.wav and prints its length in steps. Each note rings into the next, so the notes alternate
+# between the two files: a note never overlaps the one after next. The last note ends within the part:
+# a loop then joins silence to silence, and a track starts without a step however it is started.
 part() {
-    local voice=$1 tokens=$2 step=$3 file=$4 mode=$5
+    local voice=$1 tokens=$2 step=$3 file=$4
     local pitches=() lengths=() a=() b=() got=() token count i n next files
     for token in $tokens; do
         pitches+=("${token%%\**}")
@@ -219,13 +219,8 @@ part() {
     n=${#pitches[@]}
     b+=("$(note "$voice" - "${lengths[0]}" 0)")
     for ((i = 0; i < n; i++)); do
-        if ((i + 1 < n)); then
-            next=${lengths[i + 1]}
-        elif [[ $mode == loop ]]; then
-            next=${lengths[0]}
-        else
-            next=0
-        fi
+        next=0
+        ((i + 1 < n)) && next=${lengths[i + 1]}
         files=$(note "$voice" "${pitches[i]}" "${lengths[i]}" "$next")
         mapfile -t got <<<"$files"
         if ((i % 2 == 0)); then a+=("${got[@]}"); else b+=("${got[@]}"); fi
@@ -260,8 +255,7 @@ mixdown() {
 
 # tune NAME BPM KIND loop|once VOICE 'TOKENS' [VOICE 'TOKENS']...
 # Mixes the parts and levels them as KIND. A loop needs every part to span the same whole number of
-# beats; the notes that ring past its end are folded back onto its start, so the file loops on the beat
-# without a click.
+# beats; since every part starts and ends at silence, the file then loops on the beat without a click.
 tune() {
     local name=$1 bpm=$2 kind=$3 mode=$4
     shift 4
@@ -270,7 +264,7 @@ tune() {
     # The parts render at the same time: the longest tunes set how long a clean build waits for its sounds.
     while (($#)); do
         base="$work/$name-${#bases[@]}-$1"
-        part "$1" "$2" "$step" "$base" "$mode" >"$base.steps" &
+        part "$1" "$2" "$step" "$base" >"$base.steps" &
         parts+=($!)
         bases+=("$base")
         files+=("$base.a.wav" "$base.b.wav")
@@ -284,22 +278,10 @@ tune() {
             echo "$name: part $((i + 1)) has $steps steps, the first $first; a loop needs equal parts" >&2 && exit 1
         fi
     done
-    if [[ $mode == once ]]; then
-        mixdown "$name" "$kind" "${files[@]}"
-        return
-    fi
-    if ((first % 2 != 0)); then
+    if [[ $mode == loop ]] && ((first % 2 != 0)); then
         echo "$name: $first steps is not a whole number of beats" >&2 && exit 1
     fi
-    local mix="$work/$name.parts.wav" loop_length=$((first * step)) length
-    sox -R -m "${files[@]}" "${float[@]}" "$mix"
-    length=$(soxi -s "$mix")
-    if ((length > loop_length)); then
-        sox -R -m -v 1 "|sox -R $mix -p trim 0 ${loop_length}s" -v 1 "|sox -R $mix -p trim ${loop_length}s" \
-            "${float[@]}" "$work/$name.folded.wav"
-        mix="$work/$name.folded.wav"
-    fi
-    level "$mix" "$name" "$kind"
+    mixdown "$name" "$kind" "${files[@]}"
 }
 
 # music NAME BPM 'LEAD' 'BASS': the plain two-part loop.

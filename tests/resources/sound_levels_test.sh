@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the generated clips: every effect within 1.5 dB RMS of the effects' median (so any two are
 # within 3 dB), no clip peaking at -0.5 dBFS or above, the house format, a kind for every clip, and
-# loops that join without a click.
+# loops that join and start without a click.
 # usage: sound_levels_test.sh SOUND_LEVELS_SCRIPT SOUND_DIR
 set -euo pipefail
 shopt -s inherit_errexit
@@ -40,7 +40,7 @@ for file in "$dir"/*.wav; do
 done
 
 # Loops: the step from the last sample back to the first is no bigger than the signal's own steps
-# around the join.
+# around the join, and the first sample is silent, so that starting a track does not click either.
 samples() { sox "$1" -t dat - trim "$2" ${3:+"$3"} | awk 'NR > 2 { print $2 }'; }
 while read -r name kind _; do
     [[ $kind == loop || $kind == music ]] || continue
@@ -48,8 +48,12 @@ while read -r name kind _; do
     { samples "$file" -64s; samples "$file" 0 64s; } | awk -v n="$name" '
         NR > 1 { d = $1 - prev; if (d < 0) d = -d; if (NR == 65) seam = d; else if (d > most) most = d }
         { prev = $1 }
-        END { if (seam > 2 * most + 0.001) { printf "%s: a step of %.4f at the loop point, at most %.4f around it\n", n, seam, most; exit 1 } }' ||
-        fail "$name: clicks at the loop point"
+        NR == 65 { start = $1 < 0 ? -$1 : $1 }
+        END {
+            if (seam > 2 * most + 0.001) { printf "%s: a step of %.4f at the loop point, at most %.4f around it\n", n, seam, most; exit 1 }
+            if (start > 0.002) { printf "%s: starts at %.4f\n", n, start; exit 1 }
+        }' ||
+        fail "$name: clicks where it loops or starts"
 done <<<"$rows"
 
 exit "$failed"
