@@ -93,14 +93,15 @@ effect() {
     level "$work/$1.wav" "$1" "$kind"
 }
 
-# decay SUSTAIN DB_PER_S SAMPLES: prints the effects that let a note fall from its attack to SUSTAIN
-# percent of its level at about DB_PER_S, then hold there: one slow cycle of sox's exponential wave as
-# an amplitude modulation over the whole note. Integer arithmetic, as it runs for every note; the
+# decay SUSTAIN DB_PER_S SAMPLES: sets env to the effects that let a note fall from its attack to
+# SUSTAIN percent of its level at about DB_PER_S, then hold there: one slow cycle of sox's exponential
+# wave as an amplitude modulation over the whole note. It runs for every note, so it forks nothing; the
 # truncated frequency keeps the cycle from ending before the note does.
 decay() {
     local freq=$((rate * 1000000 / $3)) range=$(($2 * $3 * 1000 / rate / 2))
-    printf 'synth %ds exp amod %d.%06d %d 0 0 %d.%03d' "$3" $((freq / 1000000)) $((freq % 1000000)) "$1" \
-        $((range / 1000)) $((range % 1000))
+    printf -v freq '%d.%06d' $((freq / 1000000)) $((freq % 1000000))
+    printf -v range '%d.%03d' $((range / 1000)) $((range % 1000))
+    env=(synth "$3s" exp amod "$freq" "$1" 0 0 "$range")
 }
 
 # silence SAMPLES: a cached file of silence.
@@ -150,7 +151,7 @@ note() {
         fade_out=$((release > 0 ? release : samples * 4 / 10))
         # The envelope: attack, sustain to the note's end, release.
         local shape=(fade h "${attack}s" "${len}s" "${fade_out}s") env=()
-        ((sustain < 100)) && read -r -a env <<<"$(decay "$sustain" "$fall" "$len")"
+        ((sustain < 100)) && decay "$sustain" "$fall" "$len"
         case $voice in
             # Bright plucked lead: 25% pulse (shifted to centre it on zero) that settles to a held tone.
             lead) generate "$tmp" synth "${len}s" square "$pitch" 0 0 25 gain -6 dcshift 0.25 lowpass 5000 \
