@@ -471,7 +471,7 @@ spawn layers mirn_double_jump \
     "0.11 'sine 500/1300'" \
     "0.13 'sine 700/1800' '' 'pad 0.08'"
 spawn jingle getcoin 600 lead "B5 E6*5"
-# Mirn and the bonus: bells doubled by a harp an octave below, which gives them body.
+# The Mirn coin: bells doubled by a harp an octave below for body, as in the bonus jingle.
 spawn jingle getmirn 600 bell "E6 G#6 B6 E7*6" pluck "E5 G#5 B5 E6*6"
 spawn layers getobject \
     "0.5 'triangle 300/1500' 'synth 0.5 sine mix 600/3000 tremolo 18 40'" \
