@@ -19,6 +19,7 @@
 #include "platform/ui/UiControls.h"
 #include "platform/ui/UiGraphics.h"
 #include "resources/LocaleManager.h"
+#include "ui/HudEaseIn.h"
 #include "ui/PopupCurve.h"
 #include "ui/ScreenLayout.h"
 #include "ui/UI_Ingame.h"
@@ -238,6 +239,13 @@ void BuildIngameScreen(World& world, GameObject& screenRoot) {
     contObject->SetActive(false);
     close->gameObject().SetActive(false);
     popupObject->SetActive(false);
+
+    // The corner panels come on stage with the run: the best from the left, the purse from the right, the
+    // pause button pops up where it stands.
+    auto* easeIn = screenRoot.AddComponent<HudEaseIn>();
+    easeIn->Slide({"img_best_back", "txt_best", "txt_bestScore"}, {-330.0f, 0.0f}, 0.0f);
+    easeIn->Slide({"img_coin_back", "grp_coin"}, {260.0f, 0.0f}, 0.04f);
+    easeIn->Pop({"btn_pause"}, 0.08f);
 }
 
 }  // namespace pimoly
