@@ -42,9 +42,17 @@ constexpr Drop kSpray[WaterSplash::kDrops] = {
 constexpr float kStreakStretch[] = {1.0f, 1.16f, 0.9f, 1.08f, 0.86f, 1.2f, 0.95f};
 constexpr float kStreakAlpha[] = {0.9f, 0.78f, 0.95f, 0.82f, 0.88f, 0.76f, 0.93f};
 
-float Ease(const char* name, float t) {
-    const engine::EaseFunction ease = engine::FindEase(name);
-    return ease ? ease(std::clamp(t, 0.0f, 1.0f)) : std::clamp(t, 0.0f, 1.0f);
+// Looked up once: the effects pose every frame. Progress outside 0..1 is clamped.
+float OutCubic(float t) {
+    static const engine::EaseFunction ease = engine::FindEase("easeOutCubic");
+    return ease(std::clamp(t, 0.0f, 1.0f));
+}
+float InQuad(float t) {
+    static const engine::EaseFunction ease = engine::FindEase("easeInQuad");
+    return ease(std::clamp(t, 0.0f, 1.0f));
+}
+float Linear(float t) {
+    return std::clamp(t, 0.0f, 1.0f);
 }
 
 engine::Color WithAlpha(engine::Color c, float a) {
@@ -147,16 +155,16 @@ void WaterSplash::Pose() {
     if (auto* c = crown.get()) {
         // Shoots up fast, then sinks back into the liquid while it widens.
         const float rise = 0.12f;
-        const float height = t < rise ? 1.4f * Ease("easeOutCubic", t / rise)
-                                      : 1.4f * (1.0f - Ease("easeInQuad", (t - rise) / (kSplashTime - rise)));
-        const float width = 0.9f + 0.6f * Ease("easeOutCubic", t / kSplashTime);
+        const float height =
+            t < rise ? 1.4f * OutCubic(t / rise) : 1.4f * (1.0f - InQuad((t - rise) / (kSplashTime - rise)));
+        const float width = 0.9f + 0.6f * OutCubic(t / kSplashTime);
         c->gameObject().SetLocalScale({width, std::max(height, 0.0f), 1.0f});
-        c->color = WithAlpha(tint_, 1.0f - Ease("easeInQuad", (t - 0.25f) / (kSplashTime - 0.25f)));
+        c->color = WithAlpha(tint_, 1.0f - InQuad((t - 0.25f) / (kSplashTime - 0.25f)));
     }
     if (auto* r = ring.get()) {
-        const float grow = 0.4f + 1.4f * Ease("easeOutCubic", t / kSplashTime);
+        const float grow = 0.4f + 1.4f * OutCubic(t / kSplashTime);
         r->gameObject().SetLocalScale({grow, grow, 1.0f});
-        r->color = WithAlpha(tint_, 1.0f - Ease("linear", (t - 0.1f) / (kSplashTime - 0.1f)));
+        r->color = WithAlpha(tint_, 1.0f - Linear((t - 0.1f) / (kSplashTime - 0.1f)));
     }
     const engine::Color drop = Lighter(tint_, 0.35f);
     for (size_t i = 0; i < drops.size(); ++i) {
@@ -167,7 +175,7 @@ void WaterSplash::Pose() {
             {d.x + d.vx * t, 0.1f + d.vy * t - 0.5f * kDropGravity * t * t, 0.0f});
         const float size = d.size * (1.0f - 0.4f * t / kSplashTime);
         r->gameObject().SetLocalScale({size, size, 1.0f});
-        r->color = WithAlpha(drop, 1.0f - Ease("easeInQuad", t / kSplashTime));
+        r->color = WithAlpha(drop, 1.0f - InQuad(t / kSplashTime));
     }
 }
 
@@ -238,7 +246,7 @@ void DashTrail::LateUpdate() {
         o.SetLocalPosition({p.x - drift * dt, p.y, p.z});
         const float shrink = 1.0f - 0.2f * k;
         o.SetLocalScale({shrink, shrink, 1.0f});
-        g->color = WithAlpha(tint, 0.75f * (1.0f - Ease("easeInQuad", k)));
+        g->color = WithAlpha(tint, 0.75f * (1.0f - InQuad(k)));
     }
 
     // The streaks flicker in length every other frame so the dash reads as speed, not as a sticker.
