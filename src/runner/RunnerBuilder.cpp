@@ -12,6 +12,7 @@
 #include "runner/Player.h"
 #include "runner/PlayerController.h"
 #include "runner/PlayerStun.h"
+#include "runner/RunnerEffects.h"
 
 namespace pimoly {
 
@@ -158,6 +159,9 @@ GameObject* BuildRunner(engine::World& world) {
     rise->angle = 90.0f;
     rise->spread = 90.0f;
     controller->resurrectionEffect = rise;
+
+    // The splash into a hole and the dash's trail.
+    BuildRunnerEffects(world, *controller, *dash, effects, kRunnerSortingOrder);
 
     return runner;
 }

@@ -19,6 +19,7 @@
 #include "platform/ui/UiControls.h"
 #include "platform/ui/UiGraphics.h"
 #include "resources/LocaleManager.h"
+#include "ui/HudEaseIn.h"
 #include "ui/PopupCurve.h"
 #include "ui/ScreenLayout.h"
 #include "ui/UI_Ingame.h"
@@ -52,13 +53,11 @@ void BuildIngameScreen(World& world, GameObject& screenRoot) {
     };
     GameObject* root = &screenRoot;
 
-    // The title: a banner out of the left edge that slides away (760 units clear every aspect ratio).
-    auto* title = b.Element("img_title", root, AnchorPresets::MiddleLeft, {0.0f, 90.0f}, {420.0f, 140.0f});
+    // The title: the logo at the left edge that slides away (760 units clear every aspect ratio).
+    auto* title = b.Element("img_title", root, AnchorPresets::MiddleLeft, {0.0f, 90.0f}, {392.0f, 140.0f});
     title->pivot = {0.0f, 0.5f};
-    title->gameObject().AddComponent<engine::Image>()->sprite = b.SpriteNamed("ingame_title");
+    title->gameObject().AddComponent<engine::Image>()->sprite = b.SpriteNamed("ui_logo");
     title->gameObject().GetComponent<engine::Image>()->raycastTarget = false;
-    b.Label("txt_title", &title->gameObject(), AnchorPresets::MiddleCenter, {0.0f, 4.0f}, {380.0f, 100.0f},
-            "PIMOLY", 64.0f, kNavy);
     screen->titleRect = title;
 
     // Score at the top centre, the best at the top left, pause and below it the coins at the top right.
@@ -240,6 +239,13 @@ void BuildIngameScreen(World& world, GameObject& screenRoot) {
     contObject->SetActive(false);
     close->gameObject().SetActive(false);
     popupObject->SetActive(false);
+
+    // The corner panels come on stage with the run: the best from the left, the purse from the right, the
+    // pause button pops up where it stands.
+    auto* easeIn = screenRoot.AddComponent<HudEaseIn>();
+    easeIn->Slide({"img_best_back", "txt_best", "txt_bestScore"}, {-330.0f, 0.0f}, 0.0f);
+    easeIn->Slide({"img_coin_back", "grp_coin"}, {260.0f, 0.0f}, 0.04f);
+    easeIn->Pop({"btn_pause"}, 0.08f);
 }
 
 }  // namespace pimoly

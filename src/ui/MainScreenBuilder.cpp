@@ -197,16 +197,14 @@ void BuildMainScreen(World& world, GameObject& screenRoot) {
     screen->btn_start = start;
     screen->obj_canvas_rect = start->gameObject().GetComponent<engine::RectTransform>();
 
-    // The title and the prompt stay above the ground, clear of the runner.
-    // A dark drop under the letters keeps the title readable over the sky and the clouds.
+    // The title (the logo) and the prompt stay above the ground, clear of the runner.
     auto* titleGroup =
-        b.Element("grp_title", root, AnchorPresets::TopCenter, {0.0f, -150.0f}, {600.0f, 110.0f});
+        b.Element("grp_title", root, AnchorPresets::TopCenter, {0.0f, -150.0f}, {448.0f, 160.0f});
     auto* title = b.Element("sp_title", &titleGroup->gameObject(), AnchorPresets::MiddleCenter, {0.0f, 0.0f},
-                            {600.0f, 110.0f});
-    b.Label("txt_shadow", &title->gameObject(), AnchorPresets::MiddleCenter, {3.0f, -6.0f}, {600.0f, 110.0f},
-            "PIMOLY", 96.0f, Color::FromRgba8(150, 78, 0));
-    b.Label("txt_title", &title->gameObject(), AnchorPresets::MiddleCenter, {0.0f, 0.0f}, {600.0f, 110.0f},
-            "PIMOLY", 96.0f, Color::FromRgba8(255, 184, 28));
+                            {448.0f, 160.0f});
+    b.ImageAt("img_logo", &title->gameObject(), AnchorPresets::StretchAll, {0.0f, 0.0f}, {0.0f, 0.0f},
+              "ui_logo")
+        ->raycastTarget = false;
     screen->sp_title = Animated(title->gameObject(), "animation/ui/title");
     auto* prompt = b.LocaleLabel("obj_start", root, {0.0f, 10.0f}, {600.0f, 60.0f}, LocaleID::COMM_TAPTOSTART,
                                  "Tap to start", 46.0f);
