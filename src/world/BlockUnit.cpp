@@ -12,6 +12,7 @@
 #include "world/ItemUnit.h"
 #include "world/MapController.h"
 #include "world/MapPreset.h"
+#include "world/MapThemeSpriteSet.h"
 
 namespace pimoly {
 
@@ -180,6 +181,18 @@ void BlockUnit::SetSpriteByType() {
             break;
     }
     if (k < theme->sprites.size()) renderer->sprite = theme->sprites[k];
+    SetObstacleLook(*theme);
+}
+
+void BlockUnit::SetObstacleLook(const MapThemeSpriteSet& theme) {
+    if (obstacleInfos.empty()) return;
+    engine::Animator* low = obstacleInfos.front().comp_anim.get();
+    if (!low) return;
+    if (!skinObstacleAnimator) skinObstacleAnimator = low->controller();
+    const auto& look = theme.lowObstacle ? theme.lowObstacle : skinObstacleAnimator;
+    if (!look || low->controller() == look) return;
+    low->SetController(look);
+    if (myObstacleType == MapObstacleType::obs_low) PlayAnimationObstacle();
 }
 
 void BlockUnit::RefreshSprite() {
@@ -296,6 +309,7 @@ void BlockUnit::ChangeObstacleAnimator(int32_t stageNum) {
 
 void BlockUnit::ChangeObstacleAnimator(const std::shared_ptr<const engine::AnimatorController>& controller) {
     if (obstacleInfos.empty() || !controller) return;
+    skinObstacleAnimator = controller;
     for (auto& obstacle : obstacleInfos) {
         if (auto* anim = obstacle.comp_anim.get()) anim->SetController(controller);
     }

@@ -19,6 +19,7 @@ namespace pimoly {
 
 class ItemUnit;
 class MapPreset;
+struct MapThemeSpriteSet;
 
 // One obstacle of a block and the parts of it the block drives.
 struct ObstacleComponents {
@@ -84,10 +85,14 @@ class BlockUnit : public engine::Component {
     engine::Ref<engine::BoxCollider2D> comp_Box;
     engine::Ref<engine::Rigidbody2D> comp_body;
     engine::Vector2 size{1.04f, 1.28f};
+    // The skin's obstacle animations as last loaded; the low obstacle goes back to them when a theme that
+    // drew it in its own look is left.
+    std::shared_ptr<const engine::AnimatorController> skinObstacleAnimator;
     std::array<engine::Vector2, 2> box2DPos{engine::Vector2{0.23f, 0.0f}, engine::Vector2{0.0f, 0.0f}};
 
   private:
     BlockUnit* Neighbour(int offset) const;
+    void SetObstacleLook(const MapThemeSpriteSet& theme);
     bool IsObjectPosition() const;
 };
 

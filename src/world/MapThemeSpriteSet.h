@@ -6,12 +6,19 @@
 
 #include "platform/render/Sprite.h"
 
+namespace engine {
+class AnimatorController;
+}
+
 namespace pimoly {
 
 // The ground sprites of one map theme: 0 plain ground, 1 block before a hole, 2 block after a hole, 3 hole.
 struct MapThemeSpriteSet {
     int32_t MapSkinType = 0;
     std::vector<std::shared_ptr<const engine::Sprite>> sprites;
+    // The theme's own look of the low obstacle, drawn in place of the skin's while the theme is shown (the
+    // Mirn mode's candy world, which lays only low obstacles); null draws the skin's obstacle animations.
+    std::shared_ptr<const engine::AnimatorController> lowObstacle;
 };
 
 }  // namespace pimoly

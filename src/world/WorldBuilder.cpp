@@ -300,6 +300,8 @@ void BuildWorld(engine::World& world, GameObject& background) {
         set.MapSkinType = t;
         for (const char* name : kThemeSprites)
             set.sprites.push_back(themes[t] ? themes[t]->Get(name) : nullptr);
+        // The candy world draws its low obstacles in its own look; the skins' themes draw the skin's.
+        if (t == 4) set.lowObstacle = engine::AnimatorController::Load("animation/map/obstacle_mirn");
         map->mapThemeSprites.push_back(std::move(set));
     }
     map->obj_bestFlag = BuildFlag(world, s, &background, map);

@@ -657,5 +657,48 @@ TEST(ImageSourceBytes, OnlyPngOrJpegOfASizeWithinTheLimitByTheirSignatures) {
     }
 }
 
+// Tiles are rasterised at sizes rounded on each side on their own, so their aspect ratio is a little off
+// their design's; a picture that leaves its last column or row partly empty shows as a seam where tiles meet.
+TEST(ImageSourceSvg, FillsTheRequestedSizeToTheLastPixel) {
+    const auto folder = std::filesystem::temp_directory_path() / ("pimoly-svg-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    struct Case {
+        const char* what;
+        int designWidth, designHeight;
+        const char* more;  // further attributes of the root tag
+        int width, height;
+    };
+    const Case cases[] = {
+        {"wide hills", 2272, 300, R"(viewBox="0 0 2272 300")", 1811, 239},
+        {"ground block", 106, 128, R"(viewBox="0 0 106 128")", 84, 102},
+        {"no view box", 104, 128, "", 83, 102},
+        {"its own aspect rule", 2272, 300, R"(viewBox="0 0 2272 300" preserveAspectRatio="xMidYMid")", 1811,
+         239},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto file = folder / "tile.svg";
+        {
+            // A flat colour to the drawing's edges, as a tile that meets its neighbours is drawn.
+            std::ofstream out(file);
+            out << R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" << c.designWidth << R"(" height=")"
+                << c.designHeight << "\" " << c.more << R"(><rect x="0" y="0" width=")" << c.designWidth
+                << R"(" height=")" << c.designHeight << R"(" fill="#6FBF4F"/></svg>)";
+        }
+        const auto source = ImageSource::Load(file);
+        ASSERT_TRUE(source.has_value());
+        const SurfacePtr image = source->Rasterise(c.width, c.height);
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(image->w, c.width);
+        ASSERT_EQ(image->h, c.height);
+        int faint = 0;
+        for (int y = 0; y < c.height; ++y) faint += PixelAt(*image, c.width - 1, y).a < 255 ? 1 : 0;
+        for (int x = 0; x < c.width; ++x) faint += PixelAt(*image, x, c.height - 1).a < 255 ? 1 : 0;
+        EXPECT_EQ(faint, 0) << "pixels of the last column and row not fully covered";
+        EXPECT_TRUE(Near(PixelAt(*image, c.width - 1, c.height - 1), SDL_Color{0x6F, 0xBF, 0x4F, 255}));
+    }
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace engine

@@ -325,6 +325,41 @@ TEST_F(World, StartingTheMirnModeTurnsTheObstaclesAheadIntoLowOnesAndFillsTheHol
     }
 }
 
+TEST_F(World, TheMirnModesLowObstaclesAreDrawnInTheCandyLookAndTheSkinsComeBackAfter) {
+    // The atlas the low obstacle of a block shows its picture from, once the animators have run.
+    auto lowLook = [&](const BlockUnit& b) -> std::string {
+        if (!game.Run("frames 1")) return "no frame";
+        const auto* renderer = b.obj_obstacles[0]->GetComponent<engine::SpriteRenderer>();
+        return renderer && renderer->sprite ? renderer->sprite->atlas().folder() : "nothing";
+    };
+    auto isLook = [](const std::string& folder, const char* atlas) {
+        return folder.find(atlas) != std::string::npos;
+    };
+    map->SetSkin(1);
+    Plain();
+    preset(1).Generate(11, 11, false);  // a low obstacle at 9
+    ASSERT_EQ(Obstacles(block(1, 9)), "L");
+    EXPECT_PRED2(isLook, lowLook(block(1, 9)), "atl_obstacle_dino");
+
+    run().m_status = RunState::Ingame_mirn;
+    map->SetMirnMode(true);
+    EXPECT_PRED2(isLook, lowLook(block(1, 9)), "atl_obstacle_mirn") << "one already standing changes look";
+    preset(2).Generate(12, 13, true);
+    ASSERT_EQ(Obstacles(block(2, 3)), "L");
+    EXPECT_PRED2(isLook, lowLook(block(2, 3)), "atl_obstacle_mirn") << "one laid in the Mirn mode";
+    // Only the look changes: the skin and the obstacles' own animations stay the skin's.
+    EXPECT_EQ(map->currentSkinIndex, 1);
+    EXPECT_PRED2(isLook, block(2, 3).obstacleInfos[1].comp_anim->controller()->atlas()->folder(),
+                 "atl_obstacle_dino");
+
+    run().m_status = RunState::Ingame_normal;
+    map->SetMirnMode(false);
+    EXPECT_PRED2(isLook, lowLook(block(2, 3)), "atl_obstacle_dino");
+    preset(2).Generate(13, 11, false);
+    ASSERT_EQ(Obstacles(block(2, 9)), "L");
+    EXPECT_PRED2(isLook, lowLook(block(2, 9)), "atl_obstacle_dino");
+}
+
 TEST_F(World, EndingTheMirnModeLaysTheStripsAheadAgainWithTheRunnersLayout) {
     Plain();
     preset(0).Generate(10, 13, false);

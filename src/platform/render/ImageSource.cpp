@@ -8,8 +8,10 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <string_view>
 
 namespace engine {
@@ -58,6 +60,54 @@ std::optional<SDL_Point> SvgDesignSize(const std::vector<unsigned char>& bytes) 
     if (!width || !height) return std::nullopt;
     return SDL_Point{std::max(1, static_cast<int>(std::lround(*width))),
                      std::max(1, static_cast<int>(std::lround(*height)))};
+}
+
+// The bytes of an SVG drawing whose root tag asks for exactly width × height pixels with its view box
+// stretched to fill them. The rasteriser keeps the aspect ratio and sizes its output by rounding up, so a
+// size rounded on each side on its own would otherwise leave the last column or row partly empty: a faint
+// seam wherever tiles meet. Null when the root tag cannot be rewritten (no tag, no design size).
+std::optional<std::string> SvgFilling(const std::vector<unsigned char>& bytes, int width, int height) {
+    std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const size_t start = text.find("<svg");
+    const size_t end = start == std::string::npos ? start : text.find('>', start);
+    if (end == std::string::npos) return std::nullopt;
+    std::string tag = text.substr(start, end - start);
+    if (!tag.empty() && tag.back() == '/') tag.pop_back();
+    const auto designWidth = SvgLength(tag, "width");
+    const auto designHeight = SvgLength(tag, "height");
+    if (!designWidth || !designHeight) return std::nullopt;
+    // Drops an attribute of the root tag (only a whole name counts, not one ending in it).
+    const auto drop = [&tag](std::string_view name) {
+        size_t pos = 0;
+        while ((pos = tag.find(name, pos)) != std::string::npos) {
+            const size_t after = pos + name.size();
+            const bool ownName = pos > 0 && std::isspace(static_cast<unsigned char>(tag[pos - 1])) &&
+                                 after < tag.size() &&
+                                 (tag[after] == '=' || std::isspace(static_cast<unsigned char>(tag[after])));
+            const size_t open = ownName ? tag.find_first_of("\"'", after) : std::string::npos;
+            const size_t close = open == std::string::npos ? open : tag.find(tag[open], open + 1);
+            if (close == std::string::npos) {
+                pos = after;
+                continue;
+            }
+            tag.erase(pos - 1, close - pos + 2);
+            pos -= 1;
+        }
+    };
+    const bool hasViewBox = tag.find("viewBox") != std::string::npos;
+    drop("width");
+    drop("height");
+    drop("preserveAspectRatio");
+    tag += " width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
+           "\" preserveAspectRatio=\"none\"";
+    if (!hasViewBox) {
+        char box[96];
+        std::snprintf(box, sizeof box, " viewBox=\"0 0 %g %g\"", static_cast<double>(*designWidth),
+                      static_cast<double>(*designHeight));
+        tag += box;
+    }
+    const bool selfClosing = end > start && text[end - 1] == '/';
+    return text.substr(0, start) + tag + (selfClosing ? "/" : "") + text.substr(end);
 }
 
 uint32_t BigEndian(const std::vector<unsigned char>& bytes, size_t at, size_t count) {
@@ -168,6 +218,12 @@ SurfacePtr ImageSource::Decode(int width, int height) const {
     if (!rw) return nullptr;
     SDL_Surface* surface = nullptr;
     if (format_ == Format::kSvg) {
+        const auto filling = width > 0 && height > 0 ? SvgFilling(bytes_, width, height) : std::nullopt;
+        if (filling) {
+            SDL_RWclose(rw);
+            rw = SDL_RWFromConstMem(filling->data(), static_cast<int>(filling->size()));
+            if (!rw) return nullptr;
+        }
         surface = IMG_LoadSizedSVG_RW(rw, width, height);
         SDL_RWclose(rw);
     } else if (format_ == Format::kJpeg) {
