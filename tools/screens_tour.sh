@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Shoots every screen and popup of the game with the real executable, headless, at 16:9 and 4:3, in
+# Shoots every screen and popup of the game with the real executable, headless, at 16:9, 4:3 and 21:9, in
 # English and Japanese: tools/screens_tour.sh BUILD_DIR OUT_DIR
 # Pictures are named LANG_WxH_NN_what.png. Every run uses a fixed seed, so the same build gives the same
 # pictures.
@@ -17,7 +17,7 @@ OUT="$(cd "$OUT" && pwd)"
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 
-SIZES="1136x640 960x720"
+SIZES="1136x640 960x720 1512x640"
 LANGS="EN JA"
 MENU=UIController/UI_Main
 HUD=UIController/UI_Ingame
