@@ -193,6 +193,7 @@ void UI_Shop::ExitShop() {
     if (auto* sound = SoundManager::instance()) sound->PlayBTNSound();
     if (auto* title = img_title.get()) FireDisappear(&title->gameObject());
     FireDisappear(grp_btn.get());
+    FireDisappear(grp_power.get());
     if (auto* atlases = AtlasManager::instance()) atlases->ReleaseAtlas(kShopAtlas);
     auto* gc = GameController::instance();
     if (!gc || gc->GetStatus() != GameStatus::Result) return;
