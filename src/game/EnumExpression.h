@@ -261,7 +261,8 @@ enum class LocaleID : int32_t {
     COMM_NEWRECORD = 22,
     COMM_GET = 23,
     COMM_BUY = 24,
-    LOCALE_MAX = 25,  // count; no text
+    COMM_SHOP_DASH = 25,
+    LOCALE_MAX = 26,  // count; no text
 };
 
 // Names as text. Some names reach files, object names and resource paths, so they are spelled exactly as
@@ -572,6 +573,7 @@ struct EnumNames<LocaleID> {
         {E::COMM_NEWRECORD, "COMM_NEWRECORD"},
         {E::COMM_GET, "COMM_GET"},
         {E::COMM_BUY, "COMM_BUY"},
+        {E::COMM_SHOP_DASH, "COMM_SHOP_DASH"},
         {E::LOCALE_MAX, "LOCALE_MAX"},
     };
 };

@@ -108,7 +108,7 @@ void BuildResultScreen(World& world, GameObject& screenRoot) {
         b.SpriteNamed("result_btn_y_b"),       b.SpriteNamed("result_btn_y"),
         b.SpriteNamed("result_coin"),          b.SpriteNamed("result_movie_off"),
         b.SpriteNamed("result_coin_off"),      b.SpriteNamed("result_movie"),
-        b.SpriteNamed("result_gameover_tamo"),
+        b.SpriteNamed("result_gameover_mirn"),
     };
     GameObject* root = &screenRoot;
 
@@ -126,11 +126,11 @@ void BuildResultScreen(World& world, GameObject& screenRoot) {
     auto* panel = b.ImageAt("img_panel", root, AnchorPresets::MiddleCenter, {0.0f, 40.0f}, {480.0f, 280.0f},
                             "result_panel");
     GameObject* panelObject = &panel->gameObject();
-    screen->obj_bestmirn = &b.ImageAt("obj_bestmirn", panelObject, AnchorPresets::MiddleLeft, {-40.0f, 40.0f},
-                                      {160.0f, 144.0f}, "result_best_mirn")
+    screen->obj_bestmirn = &b.ImageAt("obj_bestmirn", panelObject, AnchorPresets::MiddleLeft, {-56.0f, 44.0f},
+                                      {190.0f, 171.0f}, "result_best_mirn")
                                 ->gameObject();
     screen->obj_gameovermirn = b.ImageAt("obj_gameovermirn", panelObject, AnchorPresets::MiddleLeft,
-                                         {-70.0f, 40.0f}, {160.0f, 144.0f}, "result_gameover_tamo");
+                                         {-56.0f, 44.0f}, {190.0f, 171.0f}, "result_gameover_mirn");
     // A new record: sparkles around the panel and confetti falling over it.
     auto* effect =
         b.Element("obj_best_effect", panelObject, AnchorPresets::StretchAll, {0.0f, 0.0f}, {0.0f, 0.0f});

@@ -33,6 +33,9 @@ using Sprite = UI_Shop::ShopSpriteType;
 
 constexpr float kSkinSpacing = 280.0f;
 constexpr float kSkinSize = 110.0f;
+// Where the skins' feet stand, below the middle of the list.
+constexpr float kFeetY = -kSkinSize * 0.5f - 40.0f;
+const Color kPurseInk = Color::FromRgba8(90, 58, 30);
 
 // Pop in, stand, shrink away. The closing state lasts longer than the 0.3 s the play button waits
 // before equipping the skin, since the shop's timed sequences stop when the shop hides. The frames only
@@ -110,14 +113,21 @@ void BuildShopScreen(World& world, GameObject& shopRoot) {
     auto* panel =
         b.ImageAt("Panel", root, AnchorPresets::StretchAll, {0.0f, 0.0f}, {0.0f, 0.0f}, "shop_panel", true);
     GameObject* panelObject = &panel->gameObject();
+    // The sky over the field keeps its sun and clouds round on every screen shape.
+    b.ImageAt("img_sun", panelObject, AnchorPresets::TopRight, {-200.0f, -150.0f}, {220.0f, 220.0f},
+              "shop_sun");
+    b.ImageAt("img_cloud_0", panelObject, AnchorPresets::TopLeft, {150.0f, -190.0f}, {240.0f, 130.0f},
+              "shop_cloud");
+    b.ImageAt("img_cloud_1", panelObject, AnchorPresets::TopRight, {-130.0f, -230.0f}, {180.0f, 98.0f},
+              "shop_cloud");
 
     // Purse at the top left, title in the middle, exit at the top right.
     auto* coin = b.ImageAt("grp_coin", panelObject, AnchorPresets::TopLeft, {130.0f, -56.0f}, {200.0f, 64.0f},
-                           "main_coin_back");
+                           "shop_coin_back");
     b.ImageAt("img_coin", &coin->gameObject(), AnchorPresets::MiddleLeft, {32.0f, 0.0f}, {50.0f, 50.0f},
               "main_coin");
     auto* coins = b.Label("txt_coin", &coin->gameObject(), AnchorPresets::MiddleLeft, {124.0f, 0.0f},
-                          {130.0f, 48.0f}, "0", 36.0f);
+                          {130.0f, 48.0f}, "0", 36.0f, kPurseInk);
     coins->alignment = engine::TextAlign::kLeft;
 
     auto* title = b.ImageAt("img_title", panelObject, AnchorPresets::TopCenter, {0.0f, -62.0f},
@@ -130,10 +140,13 @@ void BuildShopScreen(World& world, GameObject& shopRoot) {
 
     // The carousel runs across the whole width; its centre marker stands under the enlarged skin.
     auto* scrollGroup =
-        b.Element("grp_scroll", panelObject, AnchorPresets::HorStretchMiddle, {0.0f, 14.0f}, {0.0f, 280.0f});
+        b.Element("grp_scroll", panelObject, AnchorPresets::HorStretchMiddle, {0.0f, 30.0f}, {0.0f, 280.0f});
     GameObject* scrollObject = &scrollGroup->gameObject();
-    auto* centre = b.ImageAt("img_center", scrollObject, AnchorPresets::MiddleCenter, {0.0f, -96.0f},
-                             {300.0f, 70.0f}, "shop_center");
+    b.ImageAt("img_light", scrollObject, AnchorPresets::MiddleCenter, {0.0f, 10.0f}, {400.0f, 320.0f},
+              "shop_light");
+    // The podium's top face is where the centred skin's feet stand.
+    auto* centre = b.ImageAt("img_center", scrollObject, AnchorPresets::MiddleCenter, {0.0f, kFeetY - 13.0f},
+                             {300.0f, 86.0f}, "shop_center");
     auto* view = b.ImageAt("Scroll_View", scrollObject, AnchorPresets::StretchAll, {0.0f, 0.0f}, {0.0f, 0.0f},
                            "", true);
     view->color = Color{0.0f, 0.0f, 0.0f, 0.0f};
@@ -160,8 +173,7 @@ void BuildShopScreen(World& world, GameObject& shopRoot) {
         const std::string name = "img_tamo_" + std::to_string(i);
         // The skin's feet stand on the marker whatever its scale: the pivot is at the bottom.
         auto* image = b.ImageAt(name.c_str(), &contents->gameObject(), AnchorPresets::MiddleCenter,
-                                {kSkinSpacing * static_cast<float>(i), -kSkinSize * 0.5f - 40.0f},
-                                {kSkinSize, kSkinSize}, "");
+                                {kSkinSpacing * static_cast<float>(i), kFeetY}, {kSkinSize, kSkinSize}, "");
         auto* rt = image->gameObject().GetComponent<engine::RectTransform>();
         rt->pivot = {0.5f, 0.0f};
         image->preserveAspect = true;
@@ -173,6 +185,17 @@ void BuildShopScreen(World& world, GameObject& shopRoot) {
         frames->uiImage = image;
         snap->img_characters.emplace_back(image);
     }
+
+    // What the skins other than the normal one do: power coins start a dash.
+    auto* power = b.ImageAt("grp_power", panelObject, AnchorPresets::MiddleCenter, {0.0f, -148.0f},
+                            {340.0f, 46.0f}, "shop_power_back");
+    GameObject* powerObject = &power->gameObject();
+    b.ImageAt("img_power", powerObject, AnchorPresets::MiddleLeft, {26.0f, 0.0f}, {58.0f, 48.0f},
+              "shop_power");
+    auto* powerLabel = b.Label("txt_power", powerObject, AnchorPresets::MiddleLeft, {185.0f, 1.0f},
+                               {270.0f, 40.0f}, "Power coins: DASH!", 22.0f, kPurseInk);
+    powerLabel->gameObject().AddComponent<LocaleText>()->id = LocaleID::COMM_SHOP_DASH;
+    AddPopAnimator(*powerObject, b.atlas, kPopController);
 
     // Buy and play share the place at the bottom; one of them shows.
     auto* buttons =

@@ -70,6 +70,7 @@ void UI_Shop::FindWidgets() {
     if (auto* title = root.Find("Panel/img_title")) img_title = title->GetComponent<engine::Image>();
     obj_scroll = root.Find("Panel/grp_scroll/Scroll_View/Contents");
     grp_btn = root.Find("Panel/grp_button");
+    grp_power = root.Find("Panel/grp_power");
     img_tamos.clear();
     if (auto* content = obj_scroll.get()) {
         cmp_scroll = content->GetComponentInParent<ScrollRectSnap>();
@@ -135,6 +136,9 @@ void UI_Shop::SetCharacterInfo() {
                               : static_cast<size_t>(ShopSpriteType::TITLE_QUESTION);
         title->sprite = shopSpritePool[slot];
     }
+    // Every skin but the normal one dashes on power coins, bought or not: the teaser sells it.
+    if (auto* power = grp_power.get())
+        power->SetActive(m_curSkinType != static_cast<int32_t>(PlayerSkinType::Normal));
 
     engine::GameObject* buy = obj_btn_buy.get();
     engine::GameObject* play = obj_btn_play.get();
@@ -189,6 +193,7 @@ void UI_Shop::ExitShop() {
     if (auto* sound = SoundManager::instance()) sound->PlayBTNSound();
     if (auto* title = img_title.get()) FireDisappear(&title->gameObject());
     FireDisappear(grp_btn.get());
+    FireDisappear(grp_power.get());
     if (auto* atlases = AtlasManager::instance()) atlases->ReleaseAtlas(kShopAtlas);
     auto* gc = GameController::instance();
     if (!gc || gc->GetStatus() != GameStatus::Result) return;

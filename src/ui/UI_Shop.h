@@ -68,6 +68,8 @@ class UI_Shop : public engine::Component {
     engine::Ref<ScrollRectSnap> cmp_scroll;
     std::vector<engine::Ref<engine::Image>> img_tamos;
     engine::Ref<engine::GameObject> grp_btn;
+    // The teaser of the dash, shown under every skin but the normal one.
+    engine::Ref<engine::GameObject> grp_power;
     int32_t m_curSkinType = 0;
 
   private:

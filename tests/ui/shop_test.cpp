@@ -137,6 +137,7 @@ TEST_F(Shop, ANewCentredSkinTurnsOnceAndDressesTheShop) {
     ASSERT_EQ(snap->minImageNum, 0);
     EXPECT_EQ(root->Find("Panel/img_title")->GetComponent<engine::Image>()->sprite,
               shop->shopSpritePool[static_cast<size_t>(Sprite::TITLE_NORMAL)]);
+    EXPECT_FALSE(root->Find("Panel/grp_power")->activeSelf());  // the normal skin has no dash
     CentreSkin(1);
     EXPECT_EQ(Count(game->Dump()["sounds"], "TURN"), 1);
     EXPECT_EQ(shop->m_curSkinType, 1);
@@ -148,6 +149,8 @@ TEST_F(Shop, ANewCentredSkinTurnsOnceAndDressesTheShop) {
     EXPECT_FALSE(SkinImage(0)->gameObject().GetComponent<pimoly::ImageAnimation>()->enabled());
     EXPECT_TRUE(Buy()->activeSelf());
     EXPECT_FALSE(Play()->activeSelf());
+    // Its dash is teased before it is bought.
+    EXPECT_TRUE(root->Find("Panel/grp_power")->activeSelf());
     // The enlarged skin and the one it replaced ease to their scales; the rest stand at 1.
     EXPECT_NEAR(SkinImage(1)->gameObject().localScale().x, ScrollRectSnap::kSelectedScale, 0.01f);
     EXPECT_NEAR(SkinImage(0)->gameObject().localScale().x, 1.0f, 0.01f);
@@ -288,7 +291,7 @@ TEST_F(Shop, ClosingOverANewRecordShowsItsParticlesAgain) {
 }
 
 // The whole road through the automation interface: open the shop from the menu, drag to the dino, buy
-// it with exactly its price, play it, and run with it.
+// it with exactly its price, play it, and run with it; the shop buttons of the menu and the result wear it.
 TEST_F(Shop, ADinoBoughtWithExactlyItsPriceIsPlayed) {
     gc().SetMyCoin(1500);
     Seconds(2.5);  // the start prompt is up
@@ -314,6 +317,12 @@ TEST_F(Shop, ADinoBoughtWithExactlyItsPriceIsPlayed) {
     dump = game->Dump();
     EXPECT_EQ(dump["skin"], "Dino");
     EXPECT_EQ(Count(dump["sounds"], "DASH_CHANGE"), 1);
+    const auto sprite = [this](const std::string& path) {
+        EXPECT_TRUE(game->Run("object " + path)) << game->lastError();
+        return nlohmann::json::parse(game->TakeOutput()).value("sprite", std::string());
+    };
+    // The skin is equipped before the closing shop refreshes the menu under it.
+    EXPECT_EQ(sprite("UIController/UI_Main/obj_btn_shop/img_icon"), "main_shop_dino");
     Seconds(2.5);
     click("UIController/UI_Main/btn_start");
     Seconds(2);
@@ -327,6 +336,10 @@ TEST_F(Shop, ADinoBoughtWithExactlyItsPriceIsPlayed) {
     ASSERT_NE(runner->playerAnim.get(), nullptr);
     EXPECT_EQ(runner->playerAnim->controller(),
               engine::AnimatorController::Load("animation/tamo/dino/tamo_dino"));
+    // Without a touch the run ends at the first hole; the continue offer runs out.
+    for (int i = 0; i < 30 && Status() != "Result"; ++i) Seconds(1);
+    ASSERT_EQ(Status(), "Result");
+    EXPECT_EQ(sprite("UIController/UI_Result/btn_shop"), "result_shop_dino");
 }
 
 }  // namespace
