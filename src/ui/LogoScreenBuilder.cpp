@@ -44,7 +44,7 @@ void BuildLogoScreen(engine::World& world, GameObject& screenRoot) {
              ->gameObject();
     // Mirn comes first, so that she starts behind the title; SetMirnZ brings her in front.
     auto* mirnPart =
-        Character(b, "img_logo_mirn", group, {262.0f, 104.0f}, mirn ? mirn->Get("fever_0") : nullptr, 120.0f);
+        Character(b, "img_logo_mirn", group, {318.0f, 112.0f}, mirn ? mirn->Get("jump_0") : nullptr, 120.0f);
     auto* title =
         b.ImageAt("img_logo", group, AnchorPresets::MiddleCenter, {0.0f, 10.0f}, {560.0f, 200.0f}, "ui_logo");
     auto* tamoPart =
