@@ -33,6 +33,9 @@ TEST(DialogMessage, WrapsAtSpacesOrBetweenWideCharactersAndKeepsItsOwnBreaks) {
          {"Something went wrong. Please check", "your connection and try again."}},
         // Seventeen wide characters fill a line of 34.
         {"あいうえおかきくけこさしすせそたちつてと", {"あいうえおかきくけこさしすせそたち", "つてと"}},
+        // A prolonged sound mark or a small kana never starts a line.
+        {"実績とスコア、ゲームのクラウドコピーを残すためにサインインしますか？",
+         {"実績とスコア、ゲームのクラウドコ", "ピーを残すためにサインインします", "か？"}},
         // Lines past the fourth join the last one rather than being lost.
         {"1\n2\n3\n4\n5", {"1", "2", "3", "4 5"}},
     };

@@ -1,6 +1,7 @@
 #include "platform/services/DialogPopup.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "platform/Input.h"
@@ -65,6 +66,13 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
+// Marks that may not begin a line in Japanese and Chinese: they stay with the character before them.
+bool NoLineStart(char32_t c) {
+    static constexpr std::u32string_view kMarks =
+        U"ー、。，．！？：；）」』】〉》ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ・";
+    return kMarks.find(c) != std::u32string_view::npos;
+}
+
 // Words of narrow letters, and each wide character on its own, since such text breaks anywhere.
 std::vector<Token> Tokens(std::string_view paragraph) {
     std::vector<Token> tokens;
@@ -77,6 +85,12 @@ std::vector<Token> Tokens(std::string_view paragraph) {
             return;
         }
         const int units = UnitsOf(c);
+        if (units == 2 && !space && !tokens.empty() && NoLineStart(c)) {
+            AppendUtf8(tokens.back().text, c);
+            tokens.back().units += units;
+            inWord = false;
+            return;
+        }
         if (units == 1 && inWord) {
             AppendUtf8(tokens.back().text, c);
             tokens.back().units += 1;
