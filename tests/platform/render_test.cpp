@@ -19,6 +19,7 @@
 #include "platform/World.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ImageSource.h"
+#include "platform/render/RasterCache.h"
 #include "platform/render/RenderContext.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/RenderSystem.h"
@@ -697,6 +698,56 @@ TEST(ImageSourceSvg, FillsTheRequestedSizeToTheLastPixel) {
         EXPECT_EQ(faint, 0) << "pixels of the last column and row not fully covered";
         EXPECT_TRUE(Near(PixelAt(*image, c.width - 1, c.height - 1), SDL_Color{0x6F, 0xBF, 0x4F, 255}));
     }
+    std::filesystem::remove_all(folder);
+}
+
+// A second start draws from the rasters the first one kept; a kept file that does not match what is asked
+// for (another size, other bytes, a damaged file) is only a miss, never wrong pixels.
+TEST(RasterCache, ASecondRasteriseComesFromDiskAndAnythingThatDoesNotMatchIsAMiss) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("pimoly-raster-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    const auto svg = folder / "picture.svg";
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream out(svg);
+        out << R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30" viewBox="0 0 40 30">)"
+            << R"(<circle cx="20" cy="15" r="12" fill="#E04050"/></svg>)";
+    }
+    const auto source = ImageSource::Load(svg);
+    ASSERT_TRUE(source.has_value());
+    RasterCache::SetFolder((folder / "cache").string());
+    const SurfacePtr made = source->Rasterise(80, 60);
+    ASSERT_NE(made, nullptr);
+    const auto files = [&] {
+        std::vector<std::filesystem::path> out;
+        for (const auto& entry : std::filesystem::directory_iterator(folder / "cache"))
+            out.push_back(entry.path());
+        return out;
+    };
+    ASSERT_EQ(files().size(), 1u) << "one file per picture and size, no temporary left";
+
+    const std::vector<unsigned char> bytes = [&] {
+        std::ifstream in(svg, std::ios::binary);
+        return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    }();
+    const SurfacePtr kept = RasterCache::Load(bytes, 80, 60);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(std::memcmp(kept->pixels, made->pixels, static_cast<size_t>(made->pitch) * 60), 0);
+
+    std::vector<unsigned char> other = bytes;
+    other.back() = ' ';
+    EXPECT_EQ(RasterCache::Load(other, 80, 60), nullptr) << "other bytes";
+    EXPECT_EQ(RasterCache::Load(bytes, 81, 60), nullptr) << "another size";
+    std::filesystem::resize_file(files().front(), 100);
+    EXPECT_EQ(RasterCache::Load(bytes, 80, 60), nullptr) << "a damaged file";
+    // And the picture is made again, the same as before.
+    const SurfacePtr again = source->Rasterise(80, 60);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(std::memcmp(again->pixels, made->pixels, static_cast<size_t>(made->pitch) * 60), 0);
+
+    RasterCache::SetFolder("");
     std::filesystem::remove_all(folder);
 }
 

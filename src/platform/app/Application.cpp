@@ -11,6 +11,7 @@
 #include "platform/animation/Tween.h"
 #include "platform/automation/ScriptRunner.h"
 #include "platform/net/HttpClient.h"
+#include "platform/render/RasterCache.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Sprite.h"
@@ -113,6 +114,8 @@ bool Application::Init(std::string* error) {
     Services::InstallNetwork(http_.get(), std::move(backend));
 
     if (!options_.headless) {
+        // A window's second start draws its pictures from the rasters the first one made.
+        RasterCache::SetFolder(Paths::DataDir() + "/raster-cache");
         window_ = SDL_CreateWindow("Pimoly", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
                                    options_.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) {

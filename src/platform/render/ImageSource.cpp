@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/render/RasterCache.h"
+
 namespace engine {
 
 namespace {
@@ -238,12 +240,21 @@ SurfacePtr ImageSource::Decode(int width, int height) const {
 SurfacePtr ImageSource::Rasterise(int width, int height) const {
     width = std::max(width, 1);
     height = std::max(height, 1);
+    // Vector art is the slow kind to rasterise; bitmaps decode quickly and are not kept twice.
+    const bool cached = format_ == Format::kSvg;
+    if (cached) {
+        if (SurfacePtr kept = RasterCache::Load(bytes_, width, height)) return kept;
+    }
     SurfacePtr decoded = Decode(width, height);
-    if (!decoded || (decoded->w == width && decoded->h == height)) return decoded;
-    // Bitmaps come at their own size, and vector output may be a pixel off from rounding: fit exactly.
-    SurfacePtr fitted(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
-    if (!fitted || SDL_SoftStretchLinear(decoded.get(), nullptr, fitted.get(), nullptr) != 0) return nullptr;
-    return fitted;
+    if (decoded && (decoded->w != width || decoded->h != height)) {
+        // Bitmaps come at their own size, and vector output may be a pixel off from rounding: fit exactly.
+        SurfacePtr fitted(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
+        if (!fitted || SDL_SoftStretchLinear(decoded.get(), nullptr, fitted.get(), nullptr) != 0)
+            return nullptr;
+        decoded = std::move(fitted);
+    }
+    if (cached && decoded) RasterCache::Store(bytes_, *decoded);
+    return decoded;
 }
 
 }  // namespace engine
