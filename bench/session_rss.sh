@@ -24,8 +24,8 @@ while [ $# -gt 0 ]; do
 done
 GAME="$BUILD/pimoly"
 [ -x "$GAME" ] || { echo "no executable at $GAME" >&2; exit 2; }
-WORK="$(mktemp -d)"
-trap 'rm -rf "$WORK"' EXIT
+WORK="$(mktemp -d /tmp/session-rss.XXXXXX)"
+trap '[ -n "${KEEP:-}" ] || rm -rf "$WORK"' EXIT
 mkdir -p "$WORK/data" "$WORK/shots"
 W=${SIZE%x*}
 H=${SIZE#*x}
@@ -37,16 +37,17 @@ SHOP=UIController/UI_Shop/Panel/grp_button
 # Unreachable on purpose: the services' buttons end in their dialogs without waiting for a server.
 SERVER=(--server https://127.0.0.1:9)
 
+ARGS=(--seed 1 --size "$SIZE" --data-dir "$WORK/data" "${SERVER[@]}" $AUDIO)
 game() {
-    "$GAME" --seed 1 --size "$SIZE" --data-dir "$WORK/data" "${SERVER[@]}" $AUDIO "$@"
+    "$GAME" "${ARGS[@]}" "$@"
 }
 
-# The purse for three skins at 1500 coins each.
+# The purse for three skins at 1500 coins each: a long autopilot run.
 {
     echo "seconds 6"
     echo "click $MENU/btn_start"
     echo "autopilot on"
-    echo "seconds 1500"
+    echo "seconds 6600"  # about 500 coins in every 600 s
     echo "autopilot off"
     echo "seconds 15"
     echo "dump"
@@ -55,7 +56,7 @@ game() {
     echo "quit"
 } >"$WORK/prep.txt"
 game --headless "$WORK/prep.txt" >"$WORK/prep.log" 2>&1 || { cat "$WORK/prep.log" >&2; exit 1; }
-coins=$(grep -o '"coins":[0-9]*' "$WORK/prep.log" | tail -1 | cut -d: -f2)
+coins=$(grep -o '"coins":[0-9][0-9]*' "$WORK/prep.log" | tail -1 | cut -d: -f2)
 if [ "${coins:-0}" -lt 4500 ]; then
     echo "the prepared purse holds ${coins:-0} coins, fewer than three skins cost" >&2
     exit 1
@@ -70,11 +71,17 @@ fi
     echo "quit"
 } >"$WORK/startup.txt"
 start=$(date +%s%N)
-startup_ms=$(game --headless "$WORK/startup.txt" 2>/dev/null | while IFS= read -r line; do
-    case "$line" in
-        *'"status":"Logo"'*) echo $((($(date +%s%N) - start) / 1000000)); break ;;
-    esac
-done)
+startup_ms=$(game --headless "$WORK/startup.txt" 2>/dev/null | {
+    seen=""
+    while IFS= read -r line; do
+        case "$line" in
+            *'"status":"Logo"'*)
+                [ -n "$seen" ] || echo $((($(date +%s%N) - start) / 1000000))
+                seen=1
+                ;;
+        esac
+    done
+})
 
 run_in_skin() {  # $1: the shot's name
     cat <<EOF
@@ -108,8 +115,10 @@ EOF
     echo "screenshot $WORK/shots/splash.png"
     echo "frames 90"
     echo "screenshot $WORK/shots/logo.png"
+    echo "#phase logo"
     echo "seconds 6"
     echo "screenshot $WORK/shots/menu.png"
+    echo "#phase menu"
     echo "click $MENU/btn_setting"
     echo "seconds 1"
     echo "screenshot $WORK/shots/settings.png"
@@ -125,7 +134,9 @@ EOF
     echo "screenshot $WORK/shots/gamelist.png"
     echo "key back"
     echo "seconds 2"
+    echo "#phase menu popups"
     run_in_skin normal
+    echo "#phase run normal"
     for skin in dino fox tiger; do
         echo "click $MENU/obj_btn_shop"
         echo "seconds 1.5"
@@ -137,7 +148,9 @@ EOF
         echo "seconds 1"
         echo "click $SHOP/btn_play"
         echo "seconds 3"
+        echo "#phase shop $skin"
         run_in_skin "$skin"
+        echo "#phase run $skin"
     done
     echo "click $MENU/obj_grp_bonus/grp_mirncontents/btn_dailybonus"
     echo "frames 70"
@@ -148,23 +161,36 @@ EOF
         echo "seconds 0.8"
     done
     echo "screenshot $WORK/shots/bonus_run.png"
+    echo "#phase daily bonus run"
     echo "seconds 10"
     echo "screenshot $WORK/shots/bonus_end.png"
     echo "seconds 4"
     echo "screenshot $WORK/shots/menu_after_bonus.png"
-    echo "dump"
+    echo "#phase end"
 } >"$WORK/session.txt"
 
 mkfifo "$WORK/in"
-game --headless - <"$WORK/in" >"$WORK/session.log" 2>&1 &
+"$GAME" "${ARGS[@]}" --headless - <"$WORK/in" >"$WORK/session.log" 2>&1 &
 pid=$!
 exec 3>"$WORK/in"
-cat "$WORK/session.txt" >&3
-# The dump is the script's last line: once it is out, the session is over and the process still runs.
-until grep -q '"frame"' "$WORK/session.log"; do
-    kill -0 "$pid" 2>/dev/null || { cat "$WORK/session.log" >&2; exit 1; }
-    sleep 0.2
-done
+# At each phase mark a dump goes in; once it is out, the phase is over and the RSS is read.
+dumps=0
+phases=""
+while IFS= read -r line; do
+    case "$line" in
+        "#phase "*)
+            echo "dump" >&3
+            dumps=$((dumps + 1))
+            until [ "$(grep -c '"frame"' "$WORK/session.log")" -ge "$dumps" ]; do
+                kill -0 "$pid" 2>/dev/null || { cat "$WORK/session.log" >&2; exit 1; }
+                sleep 0.05
+            done
+            phases+="$(printf '  %-22s %6.1f MB' "${line#\#phase }" \
+                "$(echo "$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status") / 1024" | bc -l)")"$'\n'
+            ;;
+        *) echo "$line" >&3 ;;
+    esac
+done <"$WORK/session.txt"
 hwm_kb=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status")
 rss_kb=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
 echo "quit" >&3
@@ -182,3 +208,5 @@ echo "session ($SIZE, ${AUDIO:-recording}): $shots screenshots, $skins"
 printf 'peak RSS (VmHWM)   %6.1f MB\n' "$(echo "$hwm_kb / 1024" | bc -l)"
 printf 'RSS at the end     %6.1f MB\n' "$(echo "$rss_kb / 1024" | bc -l)"
 echo "start-up to logo   ${startup_ms:-?} ms"
+echo "RSS after each phase:"
+printf '%s' "$phases"
