@@ -70,18 +70,23 @@ fi
     done
     echo "quit"
 } >"$WORK/startup.txt"
-start=$(date +%s%N)
-startup_ms=$(game --headless "$WORK/startup.txt" 2>/dev/null | {
-    seen=""
-    while IFS= read -r line; do
-        case "$line" in
-            *'"status":"Logo"'*)
-                [ -n "$seen" ] || echo $((($(date +%s%N) - start) / 1000000))
-                seen=1
-                ;;
-        esac
-    done
-})
+# The best of five starts, so a busy machine does not decide the figure.
+startup_ms=""
+for _ in 1 2 3 4 5; do
+    start=$(date +%s%N)
+    ms=$(game --headless "$WORK/startup.txt" 2>/dev/null | {
+        seen=""
+        while IFS= read -r line; do
+            case "$line" in
+                *'"status":"Logo"'*)
+                    [ -n "$seen" ] || echo $((($(date +%s%N) - start) / 1000000))
+                    seen=1
+                    ;;
+            esac
+        done
+    })
+    if [ -n "$ms" ] && { [ -z "$startup_ms" ] || [ "$ms" -lt "$startup_ms" ]; }; then startup_ms=$ms; fi
+done
 
 run_in_skin() {  # $1: the shot's name
     cat <<EOF
@@ -207,6 +212,6 @@ shots=$(ls "$WORK/shots" | wc -l)
 echo "session ($SIZE, ${AUDIO:-recording}): $shots screenshots, $skins"
 printf 'peak RSS (VmHWM)   %6.1f MB\n' "$(echo "$hwm_kb / 1024" | bc -l)"
 printf 'RSS at the end     %6.1f MB\n' "$(echo "$rss_kb / 1024" | bc -l)"
-echo "start-up to logo   ${startup_ms:-?} ms"
+echo "start-up to logo   ${startup_ms:-?} ms (best of 5)"
 echo "RSS after each phase:"
 printf '%s' "$phases"
