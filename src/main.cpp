@@ -1,10 +1,21 @@
 #include <iostream>
 #include <string>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "platform/app/Application.h"
 #include "scenes/GameScenes.h"
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // Pixel buffers (atlas pages, textures, screenshots) come and go with screens and scenes. Left to
+    // itself glibc raises its mapping threshold after the first such buffer is freed and serves the next
+    // ones from the heap, where freed pages stay resident; a fixed threshold gives each its own mapping,
+    // so a freed page goes back to the system.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     const auto parsed = engine::ParseCommandLine(argc, argv);
     if (parsed.help) {
         std::cout << engine::UsageText();

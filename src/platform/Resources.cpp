@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
@@ -196,10 +197,51 @@ std::string Resources::FindFolder(std::string_view path) {
     return folder;
 }
 
+namespace {
+
+// Atlases alive somewhere, by folder. Weak, so the table never keeps one alive itself.
+struct LiveAtlases {
+    std::mutex mutex;
+    std::map<std::string, std::weak_ptr<SpriteAtlas>, std::less<>> byFolder;
+
+    static LiveAtlases& Shared() {
+        static LiveAtlases live;
+        return live;
+    }
+    void DropExpired() {
+        std::erase_if(byFolder, [](const auto& entry) { return entry.second.expired(); });
+    }
+};
+
+}  // namespace
+
 std::shared_ptr<SpriteAtlas> Resources::LoadAtlas(std::string_view path) {
     const std::string folder = FindFolder(path);
     if (folder.empty()) return nullptr;
-    return SpriteAtlas::LoadFolder(folder);
+    LiveAtlases& live = LiveAtlases::Shared();
+    std::lock_guard lock(live.mutex);
+    if (const auto it = live.byFolder.find(folder); it != live.byFolder.end()) {
+        if (auto atlas = it->second.lock()) return atlas;
+    }
+    live.DropExpired();
+    auto atlas = SpriteAtlas::LoadFolder(folder);
+    if (atlas) live.byFolder[folder] = atlas;
+    return atlas;
+}
+
+void Resources::UnloadAtlas(std::string_view path) {
+    const std::string folder = FindFolder(path);
+    LiveAtlases& live = LiveAtlases::Shared();
+    std::lock_guard lock(live.mutex);
+    if (!folder.empty()) live.byFolder.erase(folder);
+    live.DropExpired();
+}
+
+size_t Resources::LiveAtlasCount() {
+    LiveAtlases& live = LiveAtlases::Shared();
+    std::lock_guard lock(live.mutex);
+    live.DropExpired();
+    return live.byFolder.size();
 }
 
 std::shared_ptr<const Sprite> Resources::LoadSprite(std::string_view path) {

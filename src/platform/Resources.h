@@ -14,12 +14,19 @@ namespace engine {
 
 // Typed loading of packaged resources by resource path: relative to the asset root, folders separated by
 // "/", without a file extension ("atlas/atl_ui", "textures/background/back_01", "font/main"). The loader
-// tries the extensions each kind comes in. Nothing is cached here; a missing or unreadable resource, or a
-// path that is not a plain relative path, gives null (or no text), never an exception.
+// tries the extensions each kind comes in. Only atlases are shared (below); a missing or unreadable
+// resource, or a path that is not a plain relative path, gives null (or no text), never an exception.
 class Resources {
   public:
-    // A folder of .svg/.png sprites.
+    // A folder of .svg/.png sprites. While an atlas from a folder is alive anywhere, loading that folder
+    // again gives the same atlas, so screens and scenes that draw the same sprites rasterise them once;
+    // the atlas goes when its last holder lets go.
     static std::shared_ptr<SpriteAtlas> LoadAtlas(std::string_view path);
+    // Forgets the shared atlas of a path: the next LoadAtlas reads the folder again, while holders of the
+    // old one keep it until they let go.
+    static void UnloadAtlas(std::string_view path);
+    // How many shared atlases are alive now.
+    static size_t LiveAtlasCount();
 
     // One .svg or .png image as a one-sprite atlas; the sprite is named after the file. Pivot and pixels
     // per unit come from the folder's atlas.json entry for that name, as for an atlas.

@@ -53,6 +53,8 @@ void AtlasManager::ReleaseAtlas(const std::string& atlasName) {
     // The stage atlas must not outlive its release, or it would keep serving an unloaded atlas.
     if (mStageAtlas && mStageAtlas == it->second) mStageAtlas.reset();
     dic_myAtlas.erase(it);
+    // The next request reads the files again even while a sprite still shown holds the old atlas.
+    engine::Resources::UnloadAtlas(kAtlasFolder + atlasName);
 }
 
 void AtlasManager::ReleaseBackground(const std::string& spriteName) {

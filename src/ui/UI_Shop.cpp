@@ -92,6 +92,14 @@ void UI_Shop::OnEnable() {
     if (isStarted_) Initialize();
 }
 
+void UI_Shop::OnDisable() {
+    for (auto& image : img_tamos) {
+        auto* graphic = image.get();
+        if (auto* frames = graphic ? graphic->gameObject().GetComponent<ImageAnimation>() : nullptr)
+            frames->ReleaseAtlas();
+    }
+}
+
 void UI_Shop::Update() {
     if (world().input().GetKeyDown(engine::Key::Escape)) ExitShop();
 }

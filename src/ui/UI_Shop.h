@@ -42,6 +42,8 @@ class UI_Shop : public engine::Component {
     const engine::MessageTable& Messages() const override;
     void Start() override;
     void OnEnable() override;
+    // The skins' pictures let their atlas go while the shop is hidden.
+    void OnDisable() override;
     void Update() override;
 
     void Initialize();

@@ -61,4 +61,14 @@ void ImageAnimation::SetAtlas(const std::string& name) {
     if (changed) LoadFrames();
 }
 
+void ImageAnimation::ReleaseAtlas() {
+    if (!m_atlas) return;
+    for (const auto& frame : sprites) {
+        if (auto* renderer = image.get(); renderer && renderer->sprite == frame) renderer->sprite = nullptr;
+        if (auto* picture = uiImage.get(); picture && picture->sprite == frame) picture->sprite = nullptr;
+    }
+    sprites.clear();
+    m_atlas.reset();
+}
+
 }  // namespace pimoly

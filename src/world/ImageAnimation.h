@@ -27,6 +27,9 @@ class ImageAnimation : public engine::Component {
     // A new atlas reloads the frames from it, so a shop that releases its atlas on closing and asks for
     // it again on opening does not keep showing the released one.
     void SetAtlas(const std::string& name);
+    // Lets go of the atlas and its frames, the one shown too, so a hidden screen holds no pixels of them;
+    // SetAtlas brings them back.
+    void ReleaseAtlas();
 
     std::vector<std::shared_ptr<const engine::Sprite>> sprites;
     int32_t frameMax = 0;

@@ -5,6 +5,7 @@
 
 #include "game/GameController.h"
 #include "game/IngameManager.h"
+#include "platform/Resources.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/Tween.h"
 #include "platform/particles/ParticleSystem.h"
@@ -265,7 +266,21 @@ void MapController::SetMapTheme(int32_t index) {
     if (auto* snow = obj_snow_bg.get()) snow->SetActive(index == 3);
     if (index < 0) return;
     const size_t set = index < 4 ? static_cast<size_t>(index) : 4;
-    if (set < mapThemeSprites.size()) currentSpriteSet = &mapThemeSprites[set];
+    if (set >= mapThemeSprites.size()) return;
+    const MapThemeSpriteSet* leaving = currentSpriteSet;
+    MapThemeSpriteSet& shown = mapThemeSprites[set];
+    if (shown.sprites.empty() && !shown.atlasPath.empty()) {
+        const auto atlas = engine::Resources::LoadAtlas(shown.atlasPath);
+        for (const std::string& name : shown.spriteNames)
+            shown.sprites.push_back(atlas ? atlas->Get(name) : nullptr);
+    }
+    currentSpriteSet = &shown;
+    const MapThemeSpriteSet* mirn = &mapThemeSprites.back();
+    for (MapThemeSpriteSet& theme : mapThemeSprites) {
+        const bool kept = &theme == &shown || &theme == mirn || (&shown == mirn && &theme == leaving);
+        // Blocks still showing these sprites keep them until the refresh that follows lays the new ones.
+        if (!kept && !theme.atlasPath.empty()) theme.sprites.clear();
+    }
 }
 
 void MapController::ChangeMapObstaclesAnimator(int32_t stageNum) {

@@ -70,6 +70,9 @@ class MapController : public engine::Component {
     int32_t GetLastGoldItemPosition() const { return coinPosInfo.empty() ? 0 : coinPosInfo.back(); }
     void AddGoldItemPosition(int32_t posInfo) { coinPosInfo.push_back(posInfo); }
 
+    // One set per skin and the Mirn mode's last. Only the theme shown and the Mirn mode's hold their
+    // sprites (with the skin's while the Mirn mode is shown, for the way back); the others let their
+    // atlases go and load them again when shown.
     std::vector<MapThemeSpriteSet> mapThemeSprites;
     // Points into mapThemeSprites, which the scene fills once.
     const MapThemeSpriteSet* currentSpriteSet = nullptr;

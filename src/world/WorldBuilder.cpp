@@ -1,5 +1,6 @@
 #include "world/WorldBuilder.h"
 
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -282,24 +283,23 @@ void BuildWorld(engine::World& world, GameObject& background) {
     s.coin = engine::AnimatorController::Load("animation/map/item_coin");
     s.obstacle = engine::AnimatorController::Load("animation/map/obstacle_normal");
 
-    std::shared_ptr<engine::SpriteAtlas> themes[5];
-    for (int t = 0; t < 5; ++t)
-        themes[t] = engine::Resources::LoadAtlas(std::string("atlas/atl_map_") + kThemes[t]);
+    // The strips are laid in the first theme; the others load when they are shown.
+    const auto firstTheme = engine::Resources::LoadAtlas(std::string("atlas/atl_map_") + kThemes[0]);
 
     GameObject* picture = Child(world, "bg", &background, {0.0f, 0.0f, 10.0f});
     picture->AddComponent<engine::SpriteRenderer>()->sortingOrder = kOrderBackground;
 
     GameObject* object = Child(world, "object", &background);
     BuildClouds(world, object);
-    for (int p = 0; p < layout::kPresetCount; ++p) BuildPreset(world, s, object, p, themes[0].get());
+    for (int p = 0; p < layout::kPresetCount; ++p) BuildPreset(world, s, object, p, firstTheme.get());
 
     auto* map = background.AddComponent<MapController>();
     map->background = picture;
     for (int t = 0; t < 5; ++t) {
         MapThemeSpriteSet set;
         set.MapSkinType = t;
-        for (const char* name : kThemeSprites)
-            set.sprites.push_back(themes[t] ? themes[t]->Get(name) : nullptr);
+        set.atlasPath = std::string("atlas/atl_map_") + kThemes[t];
+        set.spriteNames.assign(std::begin(kThemeSprites), std::end(kThemeSprites));
         // The candy world draws its low obstacles in its own look; the skins' themes draw the skin's.
         if (t == 4) set.lowObstacle = engine::AnimatorController::Load("animation/map/obstacle_mirn");
         map->mapThemeSprites.push_back(std::move(set));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -290,6 +291,44 @@ TEST_F(AudioClipLoadTest, UnreadableFilesGiveNull) {
     }
 }
 
+// A PCM WAV of `frames` mono 16-bit frames at 8000 Hz: the data chunk's size says `claimed` bytes, the
+// file holds `frames` frames, and `extra` chunks come between the format and the data.
+std::string Wav(std::uint32_t frames, std::uint32_t claimed, int extraChunks) {
+    auto le32 = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 24)};
+    };
+    auto le16 = [](std::uint16_t v) { return std::string{static_cast<char>(v), static_cast<char>(v >> 8)}; };
+    std::string body =
+        "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(8000) + le32(16000) + le16(2) + le16(16);
+    for (int i = 0; i < extraChunks; ++i) body += "LIST" + le32(3) + std::string("abc") + '\0';  // padded
+    body += "data" + le32(claimed) + std::string(frames * 2, '\0');
+    return "RIFF" + le32(static_cast<std::uint32_t>(body.size())) + body;
+}
+
+// The length comes from the chunk headers alone, whatever comes between them and however the file ends.
+TEST_F(AudioClipLoadTest, AWavIsMeasuredFromItsHeaders) {
+    struct Case {
+        const char* name;
+        std::uint32_t frames;
+        std::uint32_t claimed;
+        int extraChunks;
+        double seconds;
+    };
+    const Case cases[] = {
+        {"plain", 8000, 16000, 0, 1.0},
+        {"after odd-sized chunks", 4000, 8000, 2, 0.5},
+        {"cut short", 2000, 16000, 0, 0.25},
+    };
+    for (const Case& c : cases) {
+        auto clip = LoadAudioClip(
+            Write(std::string(c.name) + ".wav", Wav(c.frames, c.claimed, c.extraChunks)), false);
+        ASSERT_NE(clip, nullptr) << c.name;
+        EXPECT_DOUBLE_EQ(clip->durationSeconds(), c.seconds) << c.name;
+        EXPECT_FALSE(clip->decoded()) << c.name;
+    }
+}
+
 TEST(GeneratedSoundTest, LoadsWithItsLengthWithoutADevice) {
     auto jump = LoadAudioClip(kJumpWav, false);
     ASSERT_NE(jump, nullptr) << kJumpWav;
@@ -345,6 +384,43 @@ TEST_F(MixerBackendTest, PlaysAndStopsOnTheDummyDriver) {
     music.Stop();
     EXPECT_FALSE(effects.IsPlaying());
     EXPECT_FALSE(music.IsPlaying());
+}
+
+// Nothing is decoded at load: an effect decodes on its first play, and music streams from its file.
+TEST_F(MixerBackendTest, EffectsDecodeOnFirstPlayAndMusicStreams) {
+    UseDriver("dummy");
+    MixerAudioBackend backend;
+    ASSERT_TRUE(backend.IsOpen()) << SDL_GetError();
+    auto jump = LoadAudioClip(kJumpWav, backend.DecodesClips());
+    auto theme = LoadAudioClip(kMusicWav, backend.DecodesClips());
+    ASSERT_NE(jump, nullptr);
+    ASSERT_NE(theme, nullptr);
+    EXPECT_FALSE(jump->decoded());
+    EXPECT_FALSE(theme->decoded());
+
+    MusicSource music(backend);
+    EffectSource effects(backend);
+    music.SetClip(theme);
+    music.SetVolume(0.5f);
+    music.Play();
+    EXPECT_TRUE(music.IsPlaying());
+    EXPECT_FALSE(theme->decoded());
+    music.Pause();
+    EXPECT_FALSE(music.IsPlaying());
+    music.UnPause();
+    EXPECT_TRUE(music.IsPlaying());
+
+    effects.PlayOneShot(jump);
+    EXPECT_TRUE(jump->decoded());
+    EXPECT_TRUE(effects.IsPlaying());
+
+    // The same track on an effect channel has to be decoded; the stream goes on beside it.
+    effects.PlayLoop(theme);
+    EXPECT_TRUE(theme->decoded());
+    EXPECT_TRUE(music.IsPlaying());
+    music.Stop();
+    EXPECT_FALSE(music.IsPlaying());
+    EXPECT_TRUE(effects.IsPlaying());
 }
 
 TEST_F(MixerBackendTest, WithoutADeviceItIsSilentAndSaysSoOnce) {

@@ -110,6 +110,33 @@ class AssetRootTest : public testing::Test {
 
 using ResourcesTest = AssetRootTest;
 
+// Screens and scenes that load one folder share its atlas, so its sprites are rasterised once; a folder
+// nobody holds any more, or one unloaded, is read again.
+TEST_F(ResourcesTest, AnAtlasIsSharedWhileItIsAlive) {
+    Write("atlas/atl_shared/a.svg", Svg(10, 10));
+    const size_t before = Resources::LiveAtlasCount();
+    auto first = Resources::LoadAtlas("atlas/atl_shared");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(Resources::LoadAtlas("atlas/atl_shared"), first);
+    EXPECT_EQ(Resources::LiveAtlasCount(), before + 1);
+
+    Write("atlas/atl_shared/b.svg", Svg(10, 10));
+    auto sprite = first->Get("a");
+    first.reset();
+    EXPECT_EQ(Resources::LoadAtlas("atlas/atl_shared")->spriteCount(), 1u) << "a sprite keeps its atlas";
+    sprite.reset();
+    EXPECT_EQ(Resources::LiveAtlasCount(), before);
+    auto second = Resources::LoadAtlas("atlas/atl_shared");
+    EXPECT_EQ(second->spriteCount(), 2u);
+
+    Write("atlas/atl_shared/c.svg", Svg(10, 10));
+    Resources::UnloadAtlas("atlas/atl_shared");
+    auto third = Resources::LoadAtlas("atlas/atl_shared");
+    EXPECT_NE(third, second);
+    EXPECT_EQ(third->spriteCount(), 3u);
+    EXPECT_EQ(second->spriteCount(), 2u);
+}
+
 TEST_F(ResourcesTest, LoadsEachKindFromItsPathWithoutExtension) {
     Write("atlas/atl_test/a.svg", Svg(10, 10));
     Write("atlas/atl_test/b.svg", Svg(20, 10));

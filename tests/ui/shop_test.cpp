@@ -254,6 +254,7 @@ TEST_F(Shop, ExitReleasesTheFramesAndClosesAtTheEndOfTheAnimation) {
     auto* atlases = pimoly::AtlasManager::instance();
     ASSERT_NE(atlases, nullptr);
     EXPECT_TRUE(atlases->dic_myAtlas.count(UI_Shop::kShopAtlas));
+    const std::weak_ptr<engine::SpriteAtlas> opened = atlases->dic_myAtlas.at(UI_Shop::kShopAtlas);
     shop->OnClick_BTN_Exit();
     EXPECT_FALSE(atlases->dic_myAtlas.count(UI_Shop::kShopAtlas));
     Frames(1);
@@ -263,6 +264,8 @@ TEST_F(Shop, ExitReleasesTheFramesAndClosesAtTheEndOfTheAnimation) {
     EXPECT_TRUE(root->activeSelf());
     Seconds(0.2);
     EXPECT_FALSE(root->activeSelf());
+    // The hidden shop keeps none of the skins' pictures, so their atlas and its pixels are gone.
+    EXPECT_TRUE(opened.expired());
 
     // Open again: the frames come from the atlas loaded anew and the title pops in again.
     Open();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -527,15 +528,23 @@ TEST_F(World, SkinsChooseTheThemeAndReleaseTheBackgroundsTheyLeave) {
     EXPECT_TRUE(atlases.dic_mySpriteBG.count("back_01"));
     EXPECT_TRUE(atlases.dic_mySpriteBG.count("back_l_01"));
     EXPECT_TRUE(atlases.dic_mySpriteBG.count("back_l_01_1"));
-    map->SetMirnMode(true);  // the Mirn look keeps the skin's backgrounds
+    ASSERT_FALSE(map->mapThemeSprites[1].sprites.empty());
+    ASSERT_TRUE(map->mapThemeSprites[1].sprites[0]);
+    const std::weak_ptr<const engine::SpriteAtlas> dinoWorld =
+        map->mapThemeSprites[1].sprites[0]->atlas().weak_from_this();
+    map->SetMirnMode(true);  // the Mirn look keeps the skin's backgrounds and world
     EXPECT_EQ(map->CurrentThemeSet(), &map->mapThemeSprites[4]);
     EXPECT_TRUE(atlases.dic_mySpriteBG.count("back_01"));
+    EXPECT_FALSE(map->mapThemeSprites[1].sprites.empty());
     EXPECT_TRUE(map->obj_mirn_bg->activeSelf());
     map->SetMirnMode(false);
     EXPECT_FALSE(map->obj_mirn_bg->activeSelf());
     map->SetSkin(2);
     for (const char* name : {"back_01", "back_l_01", "back_l_01_1"})
         EXPECT_FALSE(atlases.dic_mySpriteBG.count(name));
+    // The world of a skin no longer worn goes with its pixels; the Mirn mode's stays ready.
+    EXPECT_TRUE(dinoWorld.expired());
+    EXPECT_FALSE(map->mapThemeSprites[4].sprites.empty());
     EXPECT_TRUE(atlases.dic_mySpriteBG.count("back_02"));
     map->SetSkin(3);
     EXPECT_TRUE(map->obj_snow_bg->activeSelf());

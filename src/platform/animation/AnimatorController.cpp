@@ -245,11 +245,12 @@ bool Reader::ReadAll(std::string_view text, std::shared_ptr<const SpriteAtlas> a
     return true;
 }
 
-// Kept controllers by resource path and the caller's atlas (null for the file's own). A kept controller
-// holds its atlas, so the atlas's address can't be reused by another while the entry exists.
+// Controllers alive somewhere, by resource path and the caller's atlas (null for the file's own). Weak,
+// so a controller and its atlas's pixels go with the last animator that plays it. A live controller holds
+// its atlas, so the atlas's address can't be reused by another while the entry can still be locked.
 using CacheKey = std::pair<std::string, const SpriteAtlas*>;
-std::map<CacheKey, std::shared_ptr<const AnimatorController>>& Cache() {
-    static std::map<CacheKey, std::shared_ptr<const AnimatorController>> cache;
+std::map<CacheKey, std::weak_ptr<const AnimatorController>>& Cache() {
+    static std::map<CacheKey, std::weak_ptr<const AnimatorController>> cache;
     return cache;
 }
 
@@ -292,7 +293,10 @@ std::shared_ptr<const AnimatorController> AnimatorController::Load(std::string_v
                                                                    std::shared_ptr<const SpriteAtlas> atlas) {
     auto& cache = Cache();
     CacheKey key(std::string(resourcePath), atlas.get());
-    if (const auto it = cache.find(key); it != cache.end()) return it->second;
+    if (const auto it = cache.find(key); it != cache.end()) {
+        if (auto kept = it->second.lock()) return kept;
+        cache.erase(it);
+    }
 
     const std::optional<std::string> text = Resources::LoadText(resourcePath);
     if (!text) {

@@ -76,9 +76,10 @@ class AnimatorController {
                                                            std::shared_ptr<const SpriteAtlas> atlas = nullptr,
                                                            std::string* error = nullptr);
 
-    // Reads "<resourcePath>.json" ("animation/tamo/normal/tamo_normal"). Loaded controllers are kept by
-    // path (and by the caller's atlas, when one is given), so every later load returns the same object;
-    // failures are reported on stderr, give null and are not kept.
+    // Reads "<resourcePath>.json" ("animation/tamo/normal/tamo_normal"). While a loaded controller is
+    // alive, a later load of the path (with the same caller's atlas, when one is given) returns the same
+    // object; once nothing holds it, it goes with its atlas and a later load reads the file again.
+    // Failures are reported on stderr and give null.
     static std::shared_ptr<const AnimatorController> Load(std::string_view resourcePath,
                                                           std::shared_ptr<const SpriteAtlas> atlas = nullptr);
     // Forgets every kept controller (animators still playing one keep it).

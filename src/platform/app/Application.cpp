@@ -87,7 +87,8 @@ bool Application::Init(std::string* error) {
     world_ = std::make_unique<World>();
     world_->screen().SetWindowSize(options_.width, options_.height);
     if (options_.clock) world_->clock().Set(*options_.clock, 0.0);
-    audio_ = options_.headless ? AudioSystem::CreateRecording() : AudioSystem::CreateMixer();
+    audio_ =
+        options_.headless && !options_.mixer ? AudioSystem::CreateRecording() : AudioSystem::CreateMixer();
     device_ = std::make_unique<DesktopDevice>(options_.headless, options_.language);
     dialogs_ = std::make_unique<DialogPopup>(*device_);
     device_->SetDialogView(dialogs_.get());

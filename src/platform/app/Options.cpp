@@ -19,7 +19,7 @@ bool ParseNumber(std::string_view text, T& out) {
 const char* UsageText() {
     return "usage: pimoly [--headless SCRIPT|-] [--seed N] [--data-dir DIR] [--clock ISO-LOCAL-TIME]\n"
            "              [--lang EN|KO|JA|CHT|CHS] [--size WxH] [--scene NAME]\n"
-           "              [--server https://HOST:PORT] [--ca CA-BUNDLE.pem]\n";
+           "              [--server https://HOST:PORT] [--ca CA-BUNDLE.pem] [--mixer]\n";
 }
 
 ParsedOptions ParseCommandLine(int argc, const char* const* argv) {
@@ -80,6 +80,8 @@ ParsedOptions ParseCommandLine(int argc, const char* const* argv) {
             if (!value(v) || v.empty())
                 return fail("--ca needs a PEM file of trusted certificate authorities");
             options.caBundle = std::string(v);
+        } else if (arg == "--mixer") {
+            options.mixer = true;
         } else if (arg == "--scene") {
             if (!value(v)) return fail("--scene needs a scene name");
             options.scene = std::string(v);

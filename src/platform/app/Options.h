@@ -23,6 +23,9 @@ struct AppOptions {
     // unset, the build's settings.
     std::optional<std::string> serverUrl;
     std::optional<std::string> caBundle;
+    // Headless with sound through SDL_mixer on SDL's dummy device instead of the recorder, so a memory
+    // benchmark counts decoded sounds; nothing is then recorded for dump's sounds and music.
+    bool mixer = false;
 };
 
 struct ParsedOptions {

@@ -36,6 +36,7 @@ MixerAudioBackend::MixerAudioBackend() {
 }
 
 MixerAudioBackend::~MixerAudioBackend() {
+    CloseStream();
     if (open_) {
         Mix_HaltChannel(-1);
         Mix_CloseAudio();
@@ -46,10 +47,11 @@ MixerAudioBackend::~MixerAudioBackend() {
     }
 }
 
-int MixerAudioBackend::ReserveChannel(ChannelUse) {
+int MixerAudioBackend::ReserveChannel(ChannelUse use) {
     for (int i = 0; i < kReservedChannelCount; ++i) {
         if (!channels_[i].reserved) {
             channels_[i].reserved = true;
+            if (use == ChannelUse::kMusic && streamChannel_ == kPoolChannel) streamChannel_ = i;
             return i;
         }
     }
@@ -59,11 +61,25 @@ int MixerAudioBackend::ReserveChannel(ChannelUse) {
 void MixerAudioBackend::ReleaseChannel(int channel) {
     if (channel < 0 || channel >= kReservedChannelCount) return;
     if (open_) Mix_HaltChannel(channel);
+    if (channel == streamChannel_) {
+        CloseStream();
+        streamChannel_ = kPoolChannel;
+    }
     channels_[channel] = {};
 }
 
 Voice MixerAudioBackend::Play(const AudioClip& clip, int channel, bool loop, float volume) {
-    if (!open_ || clip.chunk() == nullptr) return {};
+    if (!open_) return {};
+    if (channel == streamChannel_ && channel != kPoolChannel) {
+        CloseStream();
+        Mix_HaltChannel(channel);
+        if (PlayStream(clip, loop, volume)) {
+            channels_[channel].serial = ++lastSerial_;
+            channels_[channel].paused = false;
+            return {channel, lastSerial_};
+        }
+    }
+    if (clip.chunk() == nullptr) return {};
     const int at = channel == kPoolChannel ? FreePoolChannel() : channel;
     if (at < 0 || at >= kChannelCount) return {};
 
@@ -80,7 +96,12 @@ Voice MixerAudioBackend::Play(const AudioClip& clip, int channel, bool loop, flo
 }
 
 void MixerAudioBackend::Stop(Voice voice) {
-    if (Owns(voice)) Mix_HaltChannel(voice.channel);
+    if (!Owns(voice)) return;
+    if (Streams(voice.channel)) {
+        CloseStream();  // a stopped track keeps no decoder or file open
+    } else {
+        Mix_HaltChannel(voice.channel);
+    }
 }
 
 void MixerAudioBackend::SetPaused(Voice voice, bool paused) {
@@ -90,11 +111,18 @@ void MixerAudioBackend::SetPaused(Voice voice, bool paused) {
 }
 
 void MixerAudioBackend::SetVolume(Voice voice, float volume) {
-    if (Owns(voice)) Mix_Volume(voice.channel, MixVolume(volume));
+    if (!Owns(voice)) return;
+    if (Streams(voice.channel)) {
+        Mix_VolumeMusic(MixVolume(volume));
+    } else {
+        Mix_Volume(voice.channel, MixVolume(volume));
+    }
 }
 
 VoiceState MixerAudioBackend::State(Voice voice) const {
-    if (!Owns(voice) || Mix_Playing(voice.channel) == 0) return VoiceState::kStopped;
+    if (!Owns(voice)) return VoiceState::kStopped;
+    const bool sounding = Streams(voice.channel) ? Mix_PlayingMusic() != 0 : Mix_Playing(voice.channel) != 0;
+    if (!sounding) return VoiceState::kStopped;
     return channels_[voice.channel].paused || allPaused_ ? VoiceState::kPaused : VoiceState::kPlaying;
 }
 
@@ -115,11 +143,42 @@ int MixerAudioBackend::FreePoolChannel() const {
 }
 
 void MixerAudioBackend::ApplyPause(int channel) const {
-    if (channels_[channel].paused || allPaused_) {
+    const bool held = channels_[channel].paused || allPaused_;
+    if (Streams(channel)) {
+        if (held) {
+            Mix_PauseMusic();
+        } else {
+            Mix_ResumeMusic();
+        }
+    } else if (held) {
         Mix_Pause(channel);
     } else {
         Mix_Resume(channel);
     }
+}
+
+bool MixerAudioBackend::PlayStream(const AudioClip& clip, bool loop, float volume) {
+    if (clip.filePath().empty()) return false;
+    stream_ = Mix_LoadMUS(clip.filePath().c_str());
+    if (stream_ == nullptr) return false;
+    // As for a channel: started muted and held while everything is, so none of it is heard early.
+    Mix_VolumeMusic(allPaused_ ? 0 : MixVolume(volume));
+    if (Mix_PlayMusic(stream_, loop ? -1 : 1) != 0) {
+        CloseStream();
+        return false;
+    }
+    if (allPaused_) {
+        Mix_PauseMusic();
+        Mix_VolumeMusic(MixVolume(volume));
+    }
+    return true;
+}
+
+void MixerAudioBackend::CloseStream() {
+    if (stream_ == nullptr) return;
+    Mix_HaltMusic();
+    Mix_FreeMusic(stream_);
+    stream_ = nullptr;
 }
 
 }  // namespace engine
