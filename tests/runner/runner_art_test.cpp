@@ -138,10 +138,15 @@ class RunnerArtGame : public ::testing::Test {
 
     // A screenshot into the temporary folder; false when no picture was written.
     bool Shot(const std::string& name) {
-        const auto file = std::filesystem::temp_directory_path() / (name + ".png");
-        std::filesystem::remove(file);
-        if (!game->Run("screenshot " + file.string())) return false;
-        return std::filesystem::exists(file) && std::filesystem::file_size(file) > 0;
+        // Per process: test runs of two build trees may shoot at the same time.
+        const auto folder =
+            std::filesystem::temp_directory_path() / ("pimoly-art-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        const auto file = folder / (name + ".png");
+        const bool shot = game->Run("screenshot " + file.string()) && std::filesystem::exists(file) &&
+                          std::filesystem::file_size(file) > 0;
+        std::filesystem::remove_all(folder);
+        return shot;
     }
 
     engine::Collider2D& Obstacle() {
