@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Callback.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
 #include "platform/World.h"
@@ -44,7 +45,7 @@ class TweenHandle {
     // Unscaled time: runs on while the game is slowed down or frozen.
     TweenHandle& RealTime(bool real = true);
     // Runs once when the tween ends by itself, after the final value is set.
-    TweenHandle& OnComplete(std::function<void()> callback);
+    TweenHandle& OnComplete(Callback callback);
     // Moves in the parent's space instead of world space (scale tweens are always local).
     TweenHandle& Local(bool local = true);
 
@@ -95,7 +96,7 @@ class TweenSystem : public EngineSystem {
         EaseFunction ease = nullptr;
         LoopType loop = LoopType::None;
         int plays = 1;  // -1 forever
-        std::function<void()> onComplete;
+        Callback onComplete;
         double scaledOrigin = 0.0;  // clock readings at which the tween's time starts
         double realOrigin = 0.0;
         bool originPending = false;  // started during a frame before this system ran in it
