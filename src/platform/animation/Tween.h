@@ -69,6 +69,9 @@ class TweenSystem : public EngineSystem {
   public:
     enum class Kind { MoveTo, MoveBy, ScaleTo };
 
+    // Room for the tweens a busy frame runs at once, so that starting one doesn't allocate.
+    TweenSystem() { entries_.reserve(kReservedTweens); }
+
     // The world's tween system, added to it when it has none.
     static TweenSystem& Of(World& world);
 
@@ -105,6 +108,8 @@ class TweenSystem : public EngineSystem {
         bool started = false;
         bool ended = false;
     };
+
+    static constexpr size_t kReservedTweens = 64;
 
     Entry* Find(uint64_t id);
     const Entry* Find(uint64_t id) const;
