@@ -15,9 +15,14 @@ Sequence::Handle Leaf(Sequence::Handle h) {
 }
 
 // Freed coroutine frames by size, in steps of kFrameStep bytes; larger frames use the heap directly.
-// Frames are kept for reuse, never returned: their number is the most that were alive at once.
+// Frames are kept for reuse, never returned: their number is the most that were alive at once. The
+// address sanitizer gets every frame from the heap, so that it still sees a frame used after its end.
 constexpr std::size_t kFrameStep = 64;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kPooledClasses = 0;
+#else
 constexpr std::size_t kPooledClasses = 64;
+#endif
 
 struct FreeFrame {
     FreeFrame* next;
@@ -25,7 +30,7 @@ struct FreeFrame {
 
 struct FramePool {
     std::mutex lock;  // sequences run on the main thread; tests may run worlds on others
-    FreeFrame* free[kPooledClasses] = {};
+    FreeFrame* free[kPooledClasses > 0 ? kPooledClasses : 1] = {};
 };
 
 FramePool& Frames() {
