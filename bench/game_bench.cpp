@@ -2,10 +2,13 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "AllocationCounter.h"
 #include "game/GameController.h"
 #include "platform/app/Application.h"
+#include "platform/render/PngWriter.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/RenderSystem.h"
 #include "scenes/GameScenes.h"
@@ -62,5 +65,41 @@ BENCHMARK(BM_RenderRunFrameSoftware)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
+
+// The headless `screenshot` command on a run frame: drawing offscreen and writing the PNG file.
+void BM_Screenshot(benchmark::State& state) {
+    auto app = StartRun(state, 300);
+    if (!app) return;
+    const std::string path = "/tmp/pimoly-bench-screenshot.png";
+    std::string error;
+    for (auto _ : state) {
+        app->StepFrame(engine::Application::kHeadlessFrame);
+        if (!app->SaveScreenshot(path, &error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+    }
+}
+BENCHMARK(BM_Screenshot)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// The PNG encoding of a screenshot alone, into memory.
+void BM_EncodeScreenshotPng(benchmark::State& state) {
+    auto app = StartRun(state, 300);
+    if (!app) return;
+    engine::OffscreenTarget target(app->world().screen().width(), app->world().screen().height());
+    app->render().Render(app->world(), target.device());
+    const SDL_Surface& pixels = target.Pixels();
+    engine::PngWriter writer;
+    std::vector<uint8_t> png;
+    std::string error;
+    for (auto _ : state) {
+        if (!writer.Encode(pixels, png, &error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+    }
+    state.counters["bytes"] = static_cast<double>(png.size());
+}
+BENCHMARK(BM_EncodeScreenshotPng)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -5,7 +5,7 @@ packages=(
   cmake g++ make pkg-config clang-format
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   nlohmann-json3-dev libssl-dev libcurl4-openssl-dev
-  libcpp-httplib-dev libsqlite3-dev openssl
+  libcpp-httplib-dev libsqlite3-dev zlib1g-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev
   sox libsox-fmt-base fonts-dejavu-core fonts-wqy-microhei fonts-comfortaa fonts-mplus
 )

@@ -197,10 +197,10 @@ std::string Component::TypeName() const {
     return colon == std::string::npos ? name : name.substr(colon + 2);
 }
 
-SequenceHandle Component::StartSequence(Sequence sequence, std::string name) {
+SequenceHandle Component::StartSequence(Sequence sequence, SequenceName name) {
     // Like the engine this game grew up on: an inactive object cannot run sequences.
     if (destroying_ || !gameObject_->activeInHierarchy()) return {};
-    return world().sequences().Start(this, std::move(sequence), std::move(name));
+    return world().sequences().Start(this, std::move(sequence), name);
 }
 
 void Component::StopSequence(SequenceHandle handle) {

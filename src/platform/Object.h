@@ -74,7 +74,7 @@ class Component {
     std::string TypeName() const;
 
     // Timed sequences.
-    SequenceHandle StartSequence(Sequence sequence, std::string name = {});
+    SequenceHandle StartSequence(Sequence sequence, SequenceName name = {});
     void StopSequence(SequenceHandle handle);
     void StopSequence(std::string_view name);
     void StopAllSequences();

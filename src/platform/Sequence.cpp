@@ -1,6 +1,8 @@
 #include "platform/Sequence.h"
 
 #include <algorithm>
+#include <mutex>
+#include <new>
 
 #include "platform/Time.h"
 
@@ -11,7 +13,62 @@ Sequence::Handle Leaf(Sequence::Handle h) {
     while (h.promise().child) h = h.promise().child;
     return h;
 }
+
+// Freed coroutine frames by size, in steps of kFrameStep bytes; larger frames use the heap directly.
+// Frames are kept for reuse, never returned: their number is the most that were alive at once. The
+// address sanitizer gets every frame from the heap, so that it still sees a frame used after its end.
+constexpr std::size_t kFrameStep = 64;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kPooledClasses = 0;
+#else
+constexpr std::size_t kPooledClasses = 64;
+#endif
+
+struct FreeFrame {
+    FreeFrame* next;
+};
+
+struct FramePool {
+    std::mutex lock;  // sequences run on the main thread; tests may run worlds on others
+    FreeFrame* free[kPooledClasses > 0 ? kPooledClasses : 1] = {};
+};
+
+FramePool& Frames() {
+    static FramePool* pool = new FramePool;  // outlives every static world
+    return *pool;
+}
+
+std::size_t FrameClass(std::size_t size) {
+    return (size + kFrameStep - 1) / kFrameStep;
+}
 }  // namespace
+
+void* Sequence::promise_type::operator new(std::size_t size) {
+    const std::size_t c = FrameClass(size);
+    if (c >= kPooledClasses) return ::operator new(size);
+    FramePool& pool = Frames();
+    {
+        std::lock_guard<std::mutex> hold(pool.lock);
+        if (FreeFrame* frame = pool.free[c]) {
+            pool.free[c] = frame->next;
+            return frame;
+        }
+    }
+    return ::operator new(c* kFrameStep);
+}
+
+void Sequence::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    const std::size_t c = FrameClass(size);
+    if (c >= kPooledClasses) {
+        ::operator delete(frame);
+        return;
+    }
+    FramePool& pool = Frames();
+    std::lock_guard<std::mutex> hold(pool.lock);
+    auto* node = static_cast<FreeFrame*>(frame);
+    node->next = pool.free[c];
+    pool.free[c] = node;
+}
 
 std::coroutine_handle<> Sequence::FinalAwaiter::await_suspend(Handle h) noexcept {
     Handle parent = h.promise().parent;
@@ -66,12 +123,12 @@ SequenceScheduler::~SequenceScheduler() {
     }
 }
 
-SequenceHandle SequenceScheduler::Start(Component* owner, Sequence sequence, std::string name) {
+SequenceHandle SequenceScheduler::Start(Component* owner, Sequence sequence, SequenceName name) {
     if (!sequence.valid()) return {};
     Sequence::Handle root = sequence.Release();
     root.promise().time = &time_;
     const uint64_t id = nextId_++;
-    entries_.push_back(Entry{root, owner, std::move(name), id, false, true});
+    entries_.push_back(Entry{root, owner, name.view(), id, false, true});
     const size_t index = entries_.size() - 1;
     ++resumeDepth_;
     root.resume();

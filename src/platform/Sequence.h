@@ -1,10 +1,12 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -41,6 +43,10 @@ class Sequence {
         void return_void() noexcept {}
         // Nothing in the game throws for control flow; an escaped exception is a bug.
         void unhandled_exception() noexcept { std::terminate(); }
+        // Frames come from a pool of freed frames, so that starting a sequence in a steady frame does not
+        // allocate once a sequence of that size has run before.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
 
         WaitKind wait = WaitKind::None;
         double until = 0.0;
@@ -153,6 +159,19 @@ struct SequenceHandle {
     bool operator==(const SequenceHandle&) const = default;
 };
 
+// A started sequence's name, for stopping it by name: a string literal, kept by pointer, so that starting a
+// named sequence never copies the name.
+class SequenceName {
+  public:
+    constexpr SequenceName() = default;
+    template <std::size_t N>
+    constexpr SequenceName(const char (&literal)[N]) : text_(literal, N - 1) {}
+    constexpr std::string_view view() const { return text_; }
+
+  private:
+    std::string_view text_;
+};
+
 // Runs the started sequences of every component, in the order they were started.
 class SequenceScheduler {
   public:
@@ -162,7 +181,7 @@ class SequenceScheduler {
     SequenceScheduler& operator=(const SequenceScheduler&) = delete;
 
     // Runs the sequence up to its first wait. A sequence that ends at once gets no handle.
-    SequenceHandle Start(Component* owner, Sequence sequence, std::string name);
+    SequenceHandle Start(Component* owner, Sequence sequence, SequenceName name = {});
     void Stop(SequenceHandle handle);
     void StopNamed(const Component* owner, std::string_view name);
     void StopAllOf(const Component* owner);
@@ -177,7 +196,7 @@ class SequenceScheduler {
     struct Entry {
         Sequence::Handle root;
         Component* owner = nullptr;
-        std::string name;
+        std::string_view name;
         uint64_t id = 0;
         bool stopped = false;
         bool running = false;

@@ -69,6 +69,7 @@ int32_t ParseLeaderboardScore(const std::string& displayText) {
 void AchivementManager::Awake() {
     if (!s_instance) s_instance = this;
     if (s_instance.get() != this) return;
+    reports_.reserve(kReservedReports);
     // A save with cloud upload hands its bytes to the game services.
     engine::Ref<AchivementManager> self(this);
     SaveLoad::SetCloudUpload([self](const std::vector<uint8_t>& bytes) {
@@ -154,7 +155,7 @@ void AchivementManager::OnAuthenticatedCallback(bool result, const std::string& 
 }
 
 void AchivementManager::ReportProgressAchivement(AchivementType type, double dvalue) {
-    reports_.push_back(std::string(ToString(type)) + ":" + std::to_string(static_cast<int>(dvalue)));
+    reports_.push_back({false, type, static_cast<int>(dvalue)});
     if (!IsAuthenticated()) return;
     client()->ReportProgress(AchivementData::GetAchivementID(type), dvalue, [](bool) {});
 }
@@ -175,7 +176,7 @@ void AchivementManager::LoadScore(const std::string& leaderboardID, int32_t rowC
 }
 
 void AchivementManager::ReportScore(double score, const std::string& leaderboardID) {
-    reports_.push_back("score:" + std::to_string(static_cast<int64_t>(score)));
+    reports_.push_back({true, AchivementType{}, static_cast<int64_t>(score)});
     auto* services = client();
     if (!services) return;
     services->ReportScore(static_cast<int64_t>(score), leaderboardID, [](bool) {});
@@ -293,7 +294,14 @@ void AchivementManager::DeleteGameData(const std::string& filename) {
 }
 
 std::vector<std::string> AchivementManager::TakeReports() {
-    return std::exchange(reports_, {});
+    std::vector<std::string> texts;
+    texts.reserve(reports_.size());
+    for (const Report& r : reports_) {
+        texts.push_back((r.score ? std::string("score") : std::string(ToString(r.type))) + ":" +
+                        std::to_string(r.value));
+    }
+    reports_.clear();  // the room stays for the next ones
+    return texts;
 }
 
 }  // namespace pimoly

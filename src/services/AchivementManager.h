@@ -60,8 +60,16 @@ class AchivementManager : public engine::Component {
     void SavedGameOpened(bool success);
     void SceneRefreshCallback();
 
+    // A report as made; TakeReports writes them out. Kept as numbers because one comes with every coin.
+    struct Report {
+        bool score;  // a leaderboard score, else an achievement's progress
+        AchivementType type;
+        int64_t value;
+    };
+    static constexpr size_t kReservedReports = 64;
+
     int32_t m_leaderboardTopScore = 0;
-    std::vector<std::string> reports_;
+    std::vector<Report> reports_;
     static inline engine::Ref<AchivementManager> s_instance;
 };
 

@@ -73,6 +73,7 @@ void MapController::Awake() {
         origin_pos_back_clouds.push_back(cloud->gameObject().position());
     }
     if (auto* snow = obj_snow_bg.get()) snow->SetActive(false);
+    coinPosInfo.reserve(1);
 }
 
 void MapController::Initialize() {
@@ -98,6 +99,7 @@ void MapController::Initialize(MapInitMode mode) {
             break;
         case MapInitMode::ingame_normal:
             SetScrollOption(mode);
+            LoadMirnBackgrounds();
             break;
         case MapInitMode::mirnBonus:
             for (size_t p = 0; p < m_MapPresets.size(); ++p) {
@@ -109,6 +111,15 @@ void MapController::Initialize(MapInitMode mode) {
             break;
     }
     curMapmode = mode;
+}
+
+void MapController::LoadMirnBackgrounds() {
+    // Loaded as a run starts rather than in the frame the Mirn mode begins; once loaded they stay.
+    auto* atlases = AtlasManager::instance();
+    if (!atlases) return;
+    atlases->GetSpriteBackground(BackgroundName("back_", kMirnIndex));
+    atlases->GetSpriteBackground(BackgroundName("back_l_", kMirnIndex));
+    atlases->GetSpriteBackground(BackgroundName("back_l_", kMirnIndex, "_1"));
 }
 
 void MapController::SetScrollOption(MapInitMode mode) {

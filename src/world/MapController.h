@@ -38,6 +38,7 @@ class MapController : public engine::Component {
 
     void Initialize();
     void Initialize(MapInitMode mode);
+    void LoadMirnBackgrounds();
     void SetScrollOption(MapInitMode mode);
     void MapCloudReposition();
     void UpdateScroll();
@@ -68,7 +69,14 @@ class MapController : public engine::Component {
     void MoveEffect(engine::GameObject& item);
     void ItemOff(engine::GameObject& item);
     int32_t GetLastGoldItemPosition() const { return coinPosInfo.empty() ? 0 : coinPosInfo.back(); }
-    void AddGoldItemPosition(int32_t posInfo) { coinPosInfo.push_back(posInfo); }
+    // Only the last entry is ever read, so it is the only one kept: a run's coins don't grow the list.
+    void AddGoldItemPosition(int32_t posInfo) {
+        if (coinPosInfo.empty()) {
+            coinPosInfo.push_back(posInfo);
+        } else {
+            coinPosInfo.back() = posInfo;
+        }
+    }
 
     // One set per skin and the Mirn mode's last. Only the theme shown and the Mirn mode's hold their
     // sprites (with the skin's while the Mirn mode is shown, for the way back); the others let their

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,6 +11,7 @@
 #include <SDL_image.h>
 
 #include "platform/Paths.h"
+#include "platform/render/SdlHandles.h"
 #include "support/HeadlessGame.h"
 
 namespace {
@@ -133,13 +135,50 @@ TEST(Automation, ObjectAndTreeDescribeTheScene) {
 TEST(Automation, ScreenshotWritesAPngOfTheFrame) {
     testsupport::HeadlessGame game({}, "demo");
     ASSERT_TRUE(game.ok());
-    const auto path =
-        std::filesystem::temp_directory_path() / ("pimoly-shot-" + std::to_string(::getpid()) + ".png");
-    std::filesystem::remove(path);
+    const auto shot = [](const std::string& name) {
+        return std::filesystem::temp_directory_path() /
+               ("pimoly-shot-" + std::to_string(::getpid()) + "-" + name + ".png");
+    };
+    const auto load = [](const std::filesystem::path& path) {
+        engine::SurfacePtr loaded(IMG_Load(path.string().c_str()));
+        return engine::SurfacePtr(loaded ? SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0)
+                                         : nullptr);
+    };
+    const auto same = [](const SDL_Surface& a, const SDL_Surface& b) {
+        if (a.w != b.w || a.h != b.h) return false;
+        for (int y = 0; y < a.h; ++y) {
+            if (std::memcmp(static_cast<const Uint8*>(a.pixels) + y * a.pitch,
+                            static_cast<const Uint8*>(b.pixels) + y * b.pitch, static_cast<size_t>(a.w) * 4))
+                return false;
+        }
+        return true;
+    };
     ASSERT_TRUE(game.Run("frames 2"));
-    ASSERT_TRUE(game.Run("screenshot " + path.string())) << game.lastError();
-    EXPECT_GT(std::filesystem::file_size(path), 1000u);
-    std::filesystem::remove(path);
+    ASSERT_TRUE(game.Run("screenshot " + shot("first").string())) << game.lastError();
+    EXPECT_GT(std::filesystem::file_size(shot("first")), 1000u);
+    // The second shot of the frame reuses the first one's image and textures, and draws the same.
+    ASSERT_TRUE(game.Run("screenshot " + shot("again").string())) << game.lastError();
+    const auto first = load(shot("first"));
+    const auto again = load(shot("again"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(first->w, game.world().screen().width());
+    EXPECT_EQ(first->h, game.world().screen().height());
+    EXPECT_TRUE(same(*first, *again));
+
+    // Another screen shape gets an image of its own size.
+    game.world().screen().SetWindowSize(480, 640);
+    ASSERT_TRUE(game.Run("frames 1"));
+    ASSERT_TRUE(game.Run("screenshot " + shot("narrow").string())) << game.lastError();
+    const auto narrow = load(shot("narrow"));
+    ASSERT_NE(narrow, nullptr);
+    EXPECT_EQ(narrow->w, 480);
+    EXPECT_EQ(narrow->h, 640);
+
+    const auto nowhere = std::filesystem::temp_directory_path() / "pimoly-no-such-folder" / "shot.png";
+    EXPECT_FALSE(game.Run("screenshot " + nowhere.string()));
+    EXPECT_EQ(game.lastError(), "cannot write " + nowhere.string() + ": No such file or directory");
+    for (const char* name : {"first", "again", "narrow"}) std::filesystem::remove(shot(name));
 }
 
 }  // namespace

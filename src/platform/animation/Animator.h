@@ -38,6 +38,9 @@ enum class AnimatorUpdateMode {
 // controller an animator does nothing.
 class Animator : public Component {
   public:
+    // Room for a few triggers from the start: the first one set in a run's frame must not allocate.
+    Animator() { triggers_.reserve(kReservedTriggers); }
+
     // Starts the new controller at its entry state (null stops animating; the sprite stays as it is).
     // Setting the controller it already has changes nothing.
     void SetController(std::shared_ptr<const AnimatorController> controller);
@@ -73,6 +76,7 @@ class Animator : public Component {
     // The longest chain of passes and exit transitions one advance plays; the rest of a huge step is
     // dropped rather than replayed.
     static constexpr int kMaxPassesPerAdvance = 64;
+    static constexpr size_t kReservedTriggers = 4;
 
     void Tick();
     void Advance(float seconds);

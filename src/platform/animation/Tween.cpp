@@ -201,7 +201,7 @@ TweenHandle& TweenHandle::RealTime(bool real) {
     return *this;
 }
 
-TweenHandle& TweenHandle::OnComplete(std::function<void()> callback) {
+TweenHandle& TweenHandle::OnComplete(Callback callback) {
     if (auto* e = system_ ? system_->Find(id_) : nullptr) e->onComplete = std::move(callback);
     return *this;
 }
@@ -337,7 +337,7 @@ void TweenSystem::OnFrame(World& world) {
             Write(*object, e.kind, e.local, pingPong ? e.from : e.to);
             e.ended = true;
             // Moved out first: the entry may move in memory if the completion starts a tween.
-            std::function<void()> done = std::move(e.onComplete);
+            Callback done = std::move(e.onComplete);
             e.onComplete = nullptr;
             if (done) done();
             continue;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Callback.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
 #include "platform/World.h"
@@ -44,7 +45,7 @@ class TweenHandle {
     // Unscaled time: runs on while the game is slowed down or frozen.
     TweenHandle& RealTime(bool real = true);
     // Runs once when the tween ends by itself, after the final value is set.
-    TweenHandle& OnComplete(std::function<void()> callback);
+    TweenHandle& OnComplete(Callback callback);
     // Moves in the parent's space instead of world space (scale tweens are always local).
     TweenHandle& Local(bool local = true);
 
@@ -67,6 +68,9 @@ class TweenHandle {
 class TweenSystem : public EngineSystem {
   public:
     enum class Kind { MoveTo, MoveBy, ScaleTo };
+
+    // Room for the tweens a busy frame runs at once, so that starting one doesn't allocate.
+    TweenSystem() { entries_.reserve(kReservedTweens); }
 
     // The world's tween system, added to it when it has none.
     static TweenSystem& Of(World& world);
@@ -95,7 +99,7 @@ class TweenSystem : public EngineSystem {
         EaseFunction ease = nullptr;
         LoopType loop = LoopType::None;
         int plays = 1;  // -1 forever
-        std::function<void()> onComplete;
+        Callback onComplete;
         double scaledOrigin = 0.0;  // clock readings at which the tween's time starts
         double realOrigin = 0.0;
         bool originPending = false;  // started during a frame before this system ran in it
@@ -104,6 +108,8 @@ class TweenSystem : public EngineSystem {
         bool started = false;
         bool ended = false;
     };
+
+    static constexpr size_t kReservedTweens = 64;
 
     Entry* Find(uint64_t id);
     const Entry* Find(uint64_t id) const;

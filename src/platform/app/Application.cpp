@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 
@@ -53,6 +54,7 @@ Application::~Application() {
     if (Services::http() == http_.get()) Services::InstallNetwork(nullptr, {});
     http_.reset();
     windowDevice_.reset();
+    screenshotTarget_.reset();
     if (device_) device_->SetDialogView(nullptr);
     dialogs_.reset();
     audio_.reset();
@@ -311,14 +313,22 @@ int Application::RunWindow() {
 
 bool Application::SaveScreenshot(const std::string& path, std::string* error) {
     const Screen& screen = world_->screen();
-    OffscreenTarget target(screen.width(), screen.height());
-    if (!target.valid()) {
-        *error = "cannot create an offscreen target";
-        return false;
+    // Kept while the size stays: a new renderer would make every atlas page and text a texture again.
+    const SDL_Point size{std::max(screen.width(), 1), std::max(screen.height(), 1)};
+    if (!screenshotTarget_ || screenshotTarget_->device().outputSize().x != size.x ||
+        screenshotTarget_->device().outputSize().y != size.y) {
+        screenshotTarget_.reset();
+        auto target = std::make_unique<OffscreenTarget>(size.x, size.y);
+        if (!target->valid()) {
+            *error = "cannot create an offscreen target";
+            return false;
+        }
+        screenshotTarget_ = std::move(target);
     }
-    render_->Render(*world_, target.device());
-    if (!target.SavePng(path)) {
-        *error = "cannot write " + path;
+    render_->Render(*world_, screenshotTarget_->device());
+    std::string reason;
+    if (!screenshotTarget_->SavePng(path, &reason)) {
+        *error = "cannot write " + path + ": " + reason;
         return false;
     }
     return true;

@@ -17,6 +17,7 @@ namespace engine {
 
 class RenderSystem;
 class RenderDevice;
+class OffscreenTarget;
 class HttpClient;
 class DesktopGameServices;
 class HouseAdsNetwork;
@@ -78,6 +79,8 @@ class Application {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* windowRenderer_ = nullptr;
     std::unique_ptr<RenderDevice> windowDevice_;
+    // The headless screenshots' image, with its textures, kept between shots of the same size.
+    std::unique_ptr<OffscreenTarget> screenshotTarget_;
     bool sdlReady_ = false;
     bool quitDone_ = false;
 };

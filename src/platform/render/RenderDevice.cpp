@@ -1,7 +1,5 @@
 #include "platform/render/RenderDevice.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -51,10 +49,15 @@ const SDL_Surface& OffscreenTarget::Pixels() {
     return *surface_;
 }
 
-bool OffscreenTarget::SavePng(const std::string& path) {
+bool OffscreenTarget::SavePng(const std::string& path, std::string* error) {
     device_->Flush();
-    if (IMG_SavePNG(surface_.get(), path.c_str()) != 0) {
-        std::fprintf(stderr, "OffscreenTarget: can't save %s: %s\n", path.c_str(), IMG_GetError());
+    std::string reason;
+    if (!png_.Write(*surface_, path, &reason)) {
+        if (error) {
+            *error = reason;
+        } else {
+            std::fprintf(stderr, "OffscreenTarget: can't save %s: %s\n", path.c_str(), reason.c_str());
+        }
         return false;
     }
     return true;

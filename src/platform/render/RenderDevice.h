@@ -7,6 +7,7 @@
 
 #include "platform/render/FontCache.h"
 #include "platform/render/PageTextureCache.h"
+#include "platform/render/PngWriter.h"
 #include "platform/render/SdlHandles.h"
 #include "platform/render/TextCache.h"
 
@@ -57,14 +58,16 @@ class OffscreenTarget {
     RenderDevice& device() { return *device_; }
     // The pixels drawn so far.
     const SDL_Surface& Pixels();
-    // Writes the image as a PNG file; false on failure.
-    bool SavePng(const std::string& path);
+    // Writes the image as a PNG file (see PngWriter); false on failure, with the reason in `error`, or
+    // on standard error when there is none.
+    bool SavePng(const std::string& path, std::string* error = nullptr);
 
   private:
     // Declared in the order they are needed; destroyed the other way round.
     SurfacePtr surface_;
     RendererPtr renderer_;
     std::optional<RenderDevice> device_;
+    PngWriter png_;
 };
 
 }  // namespace engine
