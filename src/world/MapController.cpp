@@ -113,8 +113,19 @@ void MapController::Initialize(MapInitMode mode) {
     curMapmode = mode;
 }
 
+namespace {
+void LoadThemeSprites(MapThemeSpriteSet& theme) {
+    if (!theme.sprites.empty() || theme.atlasPath.empty()) return;
+    const auto atlas = engine::Resources::LoadAtlas(theme.atlasPath);
+    for (const std::string& name : theme.spriteNames)
+        theme.sprites.push_back(atlas ? atlas->Get(name) : nullptr);
+}
+}  // namespace
+
 void MapController::LoadMirnBackgrounds() {
-    // Loaded as a run starts rather than in the frame the Mirn mode begins; once loaded they stay.
+    // Loaded as a run starts rather than in the frame the Mirn mode begins (the run's frames then load
+    // nothing); once loaded they stay, the candy ground with them.
+    if (!mapThemeSprites.empty()) LoadThemeSprites(mapThemeSprites.back());
     auto* atlases = AtlasManager::instance();
     if (!atlases) return;
     atlases->GetSpriteBackground(BackgroundName("back_", kMirnIndex));
@@ -280,11 +291,7 @@ void MapController::SetMapTheme(int32_t index) {
     if (set >= mapThemeSprites.size()) return;
     const MapThemeSpriteSet* leaving = currentSpriteSet;
     MapThemeSpriteSet& shown = mapThemeSprites[set];
-    if (shown.sprites.empty() && !shown.atlasPath.empty()) {
-        const auto atlas = engine::Resources::LoadAtlas(shown.atlasPath);
-        for (const std::string& name : shown.spriteNames)
-            shown.sprites.push_back(atlas ? atlas->Get(name) : nullptr);
-    }
+    LoadThemeSprites(shown);
     currentSpriteSet = &shown;
     const MapThemeSpriteSet* mirn = &mapThemeSprites.back();
     for (MapThemeSpriteSet& theme : mapThemeSprites) {

@@ -15,7 +15,10 @@ void EffectSource::ForEachSound(F&& f) {
 }
 
 EffectSource::EffectSource(AudioBackend& backend)
-    : backend_(backend), loopChannel_(backend.ReserveChannel(ChannelUse::kEffects)) {}
+    : backend_(backend), loopChannel_(backend.ReserveChannel(ChannelUse::kEffects)) {
+    // More than a run ever has playing at once, so a sound started in a run does not grow the list.
+    oneShots_.reserve(16);
+}
 
 EffectSource::~EffectSource() {
     StopAll();

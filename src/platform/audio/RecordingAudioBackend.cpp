@@ -1,11 +1,29 @@
 #include "platform/audio/RecordingAudioBackend.h"
 
-#include <iterator>
+#include <algorithm>
 #include <utility>
 
 #include "platform/audio/AudioClip.h"
 
 namespace engine {
+
+namespace {
+// Room for what a run has playing at once and starts between two reads, so neither grows in a run.
+constexpr std::size_t kVoiceRoom = 64;
+constexpr std::size_t kStartedRoom = 1024;
+}  // namespace
+
+RecordingAudioBackend::RecordingAudioBackend() {
+    live_.reserve(kVoiceRoom);
+    startedEffects_.reserve(kStartedRoom);
+}
+
+std::uint32_t RecordingAudioBackend::NameOf(const std::string& clip) {
+    const auto it = std::find(names_.begin(), names_.end(), clip);
+    if (it != names_.end()) return static_cast<std::uint32_t>(it - names_.begin());
+    names_.push_back(clip);
+    return static_cast<std::uint32_t>(names_.size() - 1);
+}
 
 int RecordingAudioBackend::ReserveChannel(ChannelUse use) {
     channels_.push_back(use);
@@ -14,7 +32,7 @@ int RecordingAudioBackend::ReserveChannel(ChannelUse use) {
 
 void RecordingAudioBackend::ReleaseChannel(int channel) {
     if (channel == kPoolChannel) return;  // the pool is nobody's to release
-    std::erase_if(live_, [channel](const auto& item) { return item.second.channel == channel; });
+    std::erase_if(live_, [channel](const Entry& entry) { return entry.channel == channel; });
 }
 
 Voice RecordingAudioBackend::Play(const AudioClip& clip, int channel, bool loop, float volume) {
@@ -23,13 +41,14 @@ Voice RecordingAudioBackend::Play(const AudioClip& clip, int channel, bool loop,
     const ChannelUse use = reserved ? channels_[static_cast<std::size_t>(channel)] : ChannelUse::kEffects;
     const int at = reserved ? channel : kPoolChannel;
 
-    live_.emplace(++lastSerial_, Entry{clip.name(), use, at, loop, volume, clip.durationSeconds()});
-    if (use == ChannelUse::kEffects) startedEffects_.push_back(clip.name());
+    const std::uint32_t name = NameOf(clip.name());
+    live_.push_back(Entry{++lastSerial_, name, use, at, loop, volume, clip.durationSeconds()});
+    if (use == ChannelUse::kEffects) startedEffects_.push_back(name);
     return {at, lastSerial_};
 }
 
 void RecordingAudioBackend::Stop(Voice voice) {
-    live_.erase(voice.serial);
+    if (Entry* entry = Find(voice)) live_.erase(live_.begin() + (entry - live_.data()));
 }
 
 void RecordingAudioBackend::SetPaused(Voice voice, bool paused) {
@@ -47,42 +66,49 @@ VoiceState RecordingAudioBackend::State(Voice voice) const {
 
 void RecordingAudioBackend::Advance(double realSeconds) {
     if (allPaused_ || realSeconds <= 0) return;
-    for (auto it = live_.begin(); it != live_.end();) {
-        Entry& entry = it->second;
+    std::erase_if(live_, [realSeconds](Entry& entry) {
         const bool ticking = !entry.paused && !entry.loop;
         if (ticking) entry.remainingSeconds -= realSeconds;
-        it = ticking && entry.remainingSeconds <= 0 ? live_.erase(it) : std::next(it);
-    }
+        return ticking && entry.remainingSeconds <= 0;
+    });
 }
 
 std::vector<std::string> RecordingAudioBackend::TakeStartedEffects() {
-    return std::exchange(startedEffects_, {});
+    std::vector<std::string> started;
+    started.reserve(startedEffects_.size());
+    for (std::uint32_t name : startedEffects_) started.push_back(names_[name]);
+    // Cleared, not given away: the room stays for the next ones.
+    startedEffects_.clear();
+    return started;
 }
 
 std::optional<std::string> RecordingAudioBackend::CurrentMusic() const {
     for (auto it = live_.rbegin(); it != live_.rend(); ++it) {
-        const Entry& entry = it->second;
-        if (entry.use == ChannelUse::kMusic && StateOf(entry) == VoiceState::kPlaying) return entry.clip;
+        const Entry& entry = *it;
+        if (entry.use == ChannelUse::kMusic && StateOf(entry) == VoiceState::kPlaying)
+            return names_[entry.name];
     }
     return std::nullopt;
 }
 
 std::vector<RecordingAudioBackend::RecordedVoice> RecordingAudioBackend::Voices() const {
     std::vector<RecordedVoice> voices;
-    for (const auto& [serial, entry] : live_) {
-        voices.push_back({entry.clip, entry.use, entry.loop, entry.volume, StateOf(entry)});
+    for (const Entry& entry : live_) {
+        voices.push_back({names_[entry.name], entry.use, entry.loop, entry.volume, StateOf(entry)});
     }
     return voices;
 }
 
 RecordingAudioBackend::Entry* RecordingAudioBackend::Find(Voice voice) {
-    auto it = live_.find(voice.serial);
-    return it != live_.end() ? &it->second : nullptr;
+    return const_cast<Entry*>(std::as_const(*this).Find(voice));
 }
 
 const RecordingAudioBackend::Entry* RecordingAudioBackend::Find(Voice voice) const {
-    auto it = live_.find(voice.serial);
-    return it != live_.end() ? &it->second : nullptr;
+    // Serials only grow, and entries are appended: the list is sorted by serial.
+    const auto it =
+        std::lower_bound(live_.begin(), live_.end(), voice.serial,
+                         [](const Entry& entry, std::uint64_t serial) { return entry.serial < serial; });
+    return it != live_.end() && it->serial == voice.serial ? &*it : nullptr;
 }
 
 VoiceState RecordingAudioBackend::StateOf(const Entry& entry) const {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <map>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,9 +39,14 @@ class RecordingAudioBackend final : public AudioBackend {
     // Every sound not yet ended or stopped, oldest first.
     std::vector<RecordedVoice> Voices() const;
 
+    RecordingAudioBackend();
+
   private:
+    // Plain values, so that starting a sound in a run's steady frames allocates nothing: a clip's name is
+    // kept once, and entries refer to it by number.
     struct Entry {
-        std::string clip;
+        std::uint64_t serial;
+        std::uint32_t name;
         ChannelUse use;
         int channel;
         bool loop;
@@ -50,14 +55,16 @@ class RecordingAudioBackend final : public AudioBackend {
         bool paused = false;
     };
 
+    std::uint32_t NameOf(const std::string& clip);
     Entry* Find(Voice voice);
     const Entry* Find(Voice voice) const;
     VoiceState StateOf(const Entry& entry) const;
 
-    std::vector<ChannelUse> channels_;     // by reserved channel number
-    std::map<std::uint64_t, Entry> live_;  // by serial, so in start order
+    std::vector<ChannelUse> channels_;  // by reserved channel number
+    std::vector<Entry> live_;           // by serial, so in start order
     std::uint64_t lastSerial_ = 0;
-    std::vector<std::string> startedEffects_;
+    std::vector<std::string> names_;
+    std::vector<std::uint32_t> startedEffects_;
     bool allPaused_ = false;
 };
 
