@@ -6,7 +6,10 @@
 #include "platform/automation/Automation.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/PhysicsSystem.h"
+#include "platform/ui/UiControls.h"
 #include "runner/PlayerController.h"
+#include "ui/UIController.h"
+#include "ui/UI_Main.h"
 
 namespace pimoly {
 
@@ -18,6 +21,31 @@ void Autopilot::Awake() {
         automation->SetAutopilot([self](bool on) {
             if (auto* pilot = self.get()) pilot->active = on;
         });
+        if (automation->autopilotPlaysFromStart()) active = true;
+    }
+}
+
+void Autopilot::PressStart() {
+    auto* automation = engine::Services::automation();
+    auto* controller = UIController::instance();
+    engine::GameObject* menu =
+        controller ? controller->GetUI(GameControllerEnums::GameStatus::Main) : nullptr;
+    auto* screen = menu ? menu->GetComponent<UI_Main>() : nullptr;
+    auto* start = screen ? screen->btn_start.get() : nullptr;
+    if (!automation || !start || !start->gameObject().activeInHierarchy()) return;
+    // A touch before the start prompt is ignored, so a few a second until one lands is enough.
+    const double now = world().time().realtimeSinceStartup();
+    if (now < nextStartPress_) return;
+    nextStartPress_ = now + 0.25;
+    const auto& ui = automation->ui();
+    const auto centre = ui.centerOf ? ui.centerOf(start->gameObject()) : std::nullopt;
+    if (!centre) return;
+    // Only where nothing covers the button (a popup, the daily bonus button).
+    for (const engine::GameObject* hit = ui.hitAt ? ui.hitAt(*centre) : nullptr; hit; hit = hit->parent()) {
+        if (hit == &start->gameObject()) {
+            world().input().QueueTap(*centre);
+            return;
+        }
     }
 }
 
@@ -48,6 +76,11 @@ void Autopilot::Update() {
     const auto* gc = GameController::instance();
     if (!gc) return;
     const auto status = gc->GetStatus();
+    if (auto* automation = engine::Services::automation();
+        automation && automation->autopilotPlaysFromStart()) {
+        if (status == GameControllerEnums::GameStatus::Main) PressStart();
+        if (status == GameControllerEnums::GameStatus::Ingame) automation->NoteAutopilotRunStarted();
+    }
     if (status != GameControllerEnums::GameStatus::Ingame &&
         status != GameControllerEnums::GameStatus::DailyBonus) {
         return;

@@ -25,6 +25,9 @@ class Autopilot : public engine::Component {
 
   private:
     bool DangerAhead() const;
+    // Taps the main menu's start button through the input path.
+    void PressStart();
+    double nextStartPress_ = 0.0;
     mutable std::vector<engine::Collider2D*> found_;  // kept, so a frame does not allocate
 };
 

@@ -1,15 +1,23 @@
 #include "platform/app/Application.h"
 
 #include <SDL_image.h>
+#include <SDL_opengl.h>
 #include <SDL_ttf.h>
 
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 
 #include "platform/Paths.h"
 #include "platform/Services.h"
 #include "platform/animation/Tween.h"
+#include "platform/app/ProcessStats.h"
 #include "platform/automation/ScriptRunner.h"
 #include "platform/net/HttpClient.h"
 #include "platform/render/RasterCache.h"
@@ -37,6 +45,79 @@ namespace {
 // after its request, and a script runs the same way every time. A server that never answers costs at most
 // this long a frame.
 constexpr double kHeadlessNetworkSettleSeconds = 15.0;
+
+// GL_RENDERER of a throwaway context on a hidden window; empty when there is no GL.
+std::string ProbeGlRenderer() {
+    SDL_Window* probe = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
+                                         SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!probe) return {};
+    std::string name;
+    if (SDL_GLContext context = SDL_GL_CreateContext(probe)) {
+        using GetString = const GLubyte*(APIENTRY*)(GLenum);
+        if (auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"))) {
+            if (const GLubyte* text = getString(GL_RENDERER)) name = reinterpret_cast<const char*>(text);
+        }
+        SDL_GL_DeleteContext(context);
+    }
+    SDL_DestroyWindow(probe);
+    return name;
+}
+
+// The probe runs in a child process: a GL driver once loaded stays mapped (a software rasteriser costs
+// some 50 MB of resident memory), and the child asks while the parent sets up the rest.
+class GlRendererProbe {
+  public:
+    // Call before SDL and any thread start: the child forks from a single-threaded process.
+    void Start() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        child_ = fork();
+        if (child_ == 0) {
+            close(fds[0]);
+            std::string name;
+            if (SDL_Init(SDL_INIT_VIDEO) == 0) name = ProbeGlRenderer();
+            const ssize_t written = write(fds[1], name.data(), name.size());
+            _exit(written == static_cast<ssize_t>(name.size()) ? 0 : 1);
+        }
+        close(fds[1]);
+        if (child_ < 0) {
+            close(fds[0]);
+            return;
+        }
+        fd_ = fds[0];
+    }
+
+    // The child's answer; empty when it gave none within a few seconds.
+    std::string Result() {
+        std::string name;
+        if (fd_ < 0) return name;
+        constexpr int kTimeoutMs = 5000;
+        pollfd p{fd_, POLLIN, 0};
+        char buffer[256];
+        while (poll(&p, 1, kTimeoutMs) > 0) {
+            const ssize_t n = read(fd_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            name.append(buffer, static_cast<size_t>(n));
+        }
+        close(fd_);
+        fd_ = -1;
+        int status = 0;
+        if (waitpid(child_, &status, WNOHANG) == 0) {
+            kill(child_, SIGKILL);
+            waitpid(child_, &status, 0);
+            return {};
+        }
+        return name;
+    }
+
+    ~GlRendererProbe() {
+        if (fd_ >= 0) Result();
+    }
+
+  private:
+    pid_t child_ = -1;
+    int fd_ = -1;
+};
 }  // namespace
 
 Application::Application(AppOptions options) : options_(std::move(options)) {}
@@ -67,6 +148,9 @@ Application::~Application() {
 }
 
 bool Application::Init(std::string* error) {
+    const bool renderDriverSet = std::getenv("SDL_RENDER_DRIVER") != nullptr;
+    GlRendererProbe glProbe;
+    if (!options_.headless && NeedsGlProbe(options_.renderer, renderDriverSet)) glProbe.Start();
     if (options_.headless) {
         // No display and no sound card: every output is recorded or rendered offscreen.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
@@ -116,6 +200,7 @@ bool Application::Init(std::string* error) {
     }
     Services::InstallNetwork(http_.get(), std::move(backend));
 
+    automation_.SetAutopilotPlaysFromStart(options_.autopilot);
     if (!options_.headless) {
         // A window's second start draws its pictures from the rasters the first one made.
         RasterCache::SetFolder(Paths::DataDir() + "/raster-cache");
@@ -125,16 +210,39 @@ bool Application::Init(std::string* error) {
             *error = std::string("no window: ") + SDL_GetError();
             return false;
         }
-        windowRenderer_ =
-            SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (!windowRenderer_) windowRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (!windowRenderer_) {
-            *error = std::string("no renderer: ") + SDL_GetError();
-            return false;
-        }
+        // As late as can be: the probe's child takes longer than everything above.
+        rendererChoice_ = ChooseRenderer(options_.renderer, renderDriverSet, glProbe.Result());
+        if (!CreateWindowRenderer(error)) return false;
         windowDevice_ = std::make_unique<RenderDevice>(windowRenderer_);
     }
     RegisterEngineDumpKeys();
+    return true;
+}
+
+bool Application::CreateWindowRenderer(std::string* error) {
+    using Kind = RendererChoice::Kind;
+    if (rendererChoice_.kind == Kind::Software) {
+        // Without this SDL would upload the software frame through a GL texture, the slow path again.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        windowRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    } else {
+        const Uint32 flags = rendererChoice_.kind == Kind::SdlDefault
+                                 ? SDL_RENDERER_PRESENTVSYNC
+                                 : SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC;
+        windowRenderer_ = SDL_CreateRenderer(window_, -1, flags);
+        if (!windowRenderer_) {
+            rendererChoice_ = {Kind::Software, std::string("no accelerated renderer: ") + SDL_GetError()};
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            windowRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        }
+    }
+    if (!windowRenderer_) {
+        *error = std::string("no renderer: ") + SDL_GetError();
+        return false;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(windowRenderer_, &info);
+    std::cerr << DescribeRendererChoice(rendererChoice_, info.name ? info.name : "?") << std::endl;
     return true;
 }
 
@@ -299,6 +407,7 @@ int Application::RunWindow() {
         world_->screen().SetWindowSize(w, h);
         render_->Render(*world_, *windowDevice_);
         SDL_RenderPresent(windowRenderer_);
+        if (options_.MeasurementRun()) CountMeasuredFrame();
         // Pace to the target frame rate when vsync does not.
         const int fps = world_->screen().targetFrameRate();
         if (fps > 0) {
@@ -307,8 +416,19 @@ int Application::RunWindow() {
             if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
         }
     }
+    if (options_.MeasurementRun()) std::cerr << frameStats_.Line() << std::endl;
     Quit();
     return 0;
+}
+
+void Application::CountMeasuredFrame() {
+    // With the autopilot the run is measured, not the splash and the menu before it.
+    if (!options_.autopilot || automation_.autopilotRunStarted()) frameStats_.Mark();
+    frameStats_.FramePresented();
+    const long long counted = options_.autopilot ? frameStats_.markedFrames() : frameStats_.frames();
+    if (options_.quitAfterFrames && counted >= *options_.quitAfterFrames) world_->RequestQuit();
+    if (options_.quitAfterSeconds && world_->time().realtimeSinceStartup() >= *options_.quitAfterSeconds)
+        world_->RequestQuit();
 }
 
 bool Application::SaveScreenshot(const std::string& path, std::string* error) {

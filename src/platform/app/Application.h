@@ -10,6 +10,8 @@
 #include "platform/Device.h"
 #include "platform/World.h"
 #include "platform/app/Options.h"
+#include "platform/app/ProcessStats.h"
+#include "platform/app/RendererChoice.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/automation/Automation.h"
 
@@ -63,6 +65,8 @@ class Application {
     Vector2 WindowToLogical(int x, int y) const;
     void RegisterEngineDumpKeys();
     void HandleOverlayKeys();
+    bool CreateWindowRenderer(std::string* error);
+    void CountMeasuredFrame();
 
     AppOptions options_;
     std::unique_ptr<World> world_;
@@ -81,6 +85,8 @@ class Application {
     std::unique_ptr<RenderDevice> windowDevice_;
     // The headless screenshots' image, with its textures, kept between shots of the same size.
     std::unique_ptr<OffscreenTarget> screenshotTarget_;
+    RendererChoice rendererChoice_;
+    process::FrameStats frameStats_;
     bool sdlReady_ = false;
     bool quitDone_ = false;
 };

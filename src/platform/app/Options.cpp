@@ -19,7 +19,9 @@ bool ParseNumber(std::string_view text, T& out) {
 const char* UsageText() {
     return "usage: pimoly [--headless SCRIPT|-] [--seed N] [--data-dir DIR] [--clock ISO-LOCAL-TIME]\n"
            "              [--lang EN|KO|JA|CHT|CHS] [--size WxH] [--scene NAME]\n"
-           "              [--server https://HOST:PORT] [--ca CA-BUNDLE.pem] [--mixer]\n";
+           "              [--server https://HOST:PORT] [--ca CA-BUNDLE.pem] [--mixer]\n"
+           "              [--renderer auto|software|accelerated] [--autopilot] [--frames N]\n"
+           "              [--quit-after SECONDS]\n";
 }
 
 ParsedOptions ParseCommandLine(int argc, const char* const* argv) {
@@ -80,8 +82,22 @@ ParsedOptions ParseCommandLine(int argc, const char* const* argv) {
             if (!value(v) || v.empty())
                 return fail("--ca needs a PEM file of trusted certificate authorities");
             options.caBundle = std::string(v);
-        } else if (arg == "--mixer") {
-            options.mixer = true;
+        } else if (arg == "--renderer") {
+            const auto renderer = value(v) ? ParseRendererOption(v) : std::nullopt;
+            if (!renderer) return fail("--renderer needs auto, software or accelerated");
+            options.renderer = *renderer;
+        } else if (arg == "--autopilot") {
+            options.autopilot = true;
+        } else if (arg == "--frames") {
+            long long frames = 0;
+            if (!value(v) || !ParseNumber(v, frames) || frames < 1)
+                return fail("--frames needs a positive number of frames");
+            options.quitAfterFrames = frames;
+        } else if (arg == "--quit-after") {
+            double seconds = 0.0;
+            if (!value(v) || !ParseNumber(v, seconds) || !(seconds > 0.0))
+                return fail("--quit-after needs a positive number of seconds");
+            options.quitAfterSeconds = seconds;
         } else if (arg == "--scene") {
             if (!value(v)) return fail("--scene needs a scene name");
             options.scene = std::string(v);
@@ -89,6 +105,9 @@ ParsedOptions ParseCommandLine(int argc, const char* const* argv) {
             return fail("unknown option " + std::string(arg));
         }
     }
+    if (options.headless && options.MeasurementRun())
+        return fail(
+            "--autopilot, --frames and --quit-after are for a window; a headless script says it itself");
     result.options = options;
     return result;
 }

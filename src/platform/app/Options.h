@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/DateTime.h"
+#include "platform/app/RendererChoice.h"
 
 namespace engine {
 
@@ -26,6 +27,13 @@ struct AppOptions {
     // Headless with sound through SDL_mixer on SDL's dummy device instead of the recorder, so a memory
     // benchmark counts decoded sounds; nothing is then recorded for dump's sounds and music.
     bool mixer = false;
+    RendererOption renderer = RendererOption::Auto;  // window only
+    // Measurement runs in a window: the autopilot plays from the start (it starts a run from the menu),
+    // and the game quits by itself after so many frames (of the run, with the autopilot) or seconds.
+    bool autopilot = false;
+    std::optional<long long> quitAfterFrames;
+    std::optional<double> quitAfterSeconds;
+    bool MeasurementRun() const { return autopilot || quitAfterFrames || quitAfterSeconds; }
 };
 
 struct ParsedOptions {

@@ -34,6 +34,12 @@ class Automation {
     void SetAutopilotEnabled(bool on) const {
         if (autopilot_) autopilot_(on);
     }
+    // Measurement runs in a window: the autopilot is on from the start, also starts a run from the menu,
+    // and notes when its run began (frames are counted from there).
+    void SetAutopilotPlaysFromStart(bool on) { autopilotPlaysFromStart_ = on; }
+    bool autopilotPlaysFromStart() const { return autopilotPlaysFromStart_; }
+    void NoteAutopilotRunStarted() { autopilotRunStarted_ = true; }
+    bool autopilotRunStarted() const { return autopilotRunStarted_; }
 
     // UI hit testing: the centre of an element in logical screen coordinates, if it is a UI element, and
     // the element the ray cast hits at a point.
@@ -50,6 +56,8 @@ class Automation {
     std::vector<std::pair<std::string, std::function<Json()>>> keys_;
     std::vector<std::function<void(const GameObject&, Json&)>> inspectors_;
     std::function<void(bool)> autopilot_;
+    bool autopilotPlaysFromStart_ = false;
+    bool autopilotRunStarted_ = false;
     UiHitTester ui_;
 };
 
