@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the game and the tests need; does nothing when all are present.
+# With --window-bench, also what bench/window_bench.sh needs (a virtual X server and GNU time).
 set -euo pipefail
 packages=(
   cmake g++ make pkg-config clang-format
@@ -9,6 +10,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   sox libsox-fmt-base fonts-dejavu-core fonts-wqy-microhei fonts-comfortaa fonts-mplus
 )
+window_bench_packages=(xvfb time)
+if [ "${1:-}" = "--window-bench" ]; then
+  packages+=("${window_bench_packages[@]}")
+fi
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
