@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The game in a real window against a minimal SDL2 program of ours drawing what a frame of a run draws
-# (bench/reference_sprites.cpp): CPU per frame, frame rate, first frame after exec and peak RSS, for each
+# (bench/reference_sprites.cpp; once at their own size, once scaled): CPU per frame, frame rate, first frame after exec and peak RSS, for each
 # renderer asked for. Runs on a private Xvfb server; rounds alternate game and reference, medians shown.
 #
 #   bench/window_bench.sh [--build DIR] [--rounds N] [--frames N] [--size WxH] [--renderers "software auto"]
@@ -104,16 +104,21 @@ for mode in $renderers; do
     [ "$chosen" = software ] || chosen=accelerated
     grep -m1 "^renderer:" "$work/game.err" >"$work/choice-$mode"
     run_one "ref-$mode" "$work/ref.err" "$reference" --renderer "$chosen" --size "$size" --frames "$frames"
+    run_one "scaled-$mode" "$work/ref.err" "$reference" --renderer "$chosen" --size "$size" --frames "$frames" \
+      --scaled
   done
-  g="$work/game-$mode.rows"; r="$work/ref-$mode.rows"
-  gc=$(col "$g" 1); gf=$(col "$g" 2); gs=$(col "$g" 3); gm=$(col "$g" 4)
-  rc=$(col "$r" 1); rf=$(col "$r" 2); rs=$(col "$r" 3); rm=$(col "$r" 4)
   label="--renderer $mode"
   [ "$mode" = auto ] && label="auto: $chosen"
+  read -r gc gf gs gm <<<"$(for c in 1 2 3 4; do col "$work/game-$mode.rows" "$c"; done | xargs)"
   printf '| %s | game | %.1f ms | %.1f | %.0f ms | %.0f MiB |\n' "$label" "$gc" "$gf" "$gs" "$gm"
-  printf '| | reference | %.1f ms | %.1f | %.0f ms | %.0f MiB |\n' "$rc" "$rf" "$rs" "$rm"
-  awk -v gc="$gc" -v rc="$rc" -v gf="$gf" -v rf="$rf" -v gs="$gs" -v rs="$rs" -v gm="$gm" -v rm="$rm" \
-    'BEGIN { printf "| | game / reference | %.1fx | %.2fx | %.1fx | %.1fx |\n", gc / rc, gf / rf, gs / rs, gm / rm }'
+  for ref in ref scaled; do
+    read -r rc rf rs rm <<<"$(for c in 1 2 3 4; do col "$work/$ref-$mode.rows" "$c"; done | xargs)"
+    name="reference"
+    [ "$ref" = scaled ] && name="reference, sprites scaled 1.5x bilinear"
+    printf '| | %s | %.1f ms | %.1f | %.0f ms | %.0f MiB |\n' "$name" "$rc" "$rf" "$rs" "$rm"
+    awk -v n="$name" -v gc="$gc" -v rc="$rc" -v gf="$gf" -v rf="$rf" -v gs="$gs" -v rs="$rs" -v gm="$gm" -v rm="$rm" \
+      'BEGIN { printf "| | game / %s | %.1fx | %.2fx | %.1fx | %.1fx |\n", n, gc / rc, gf / rf, gs / rs, gm / rm }'
+  done
 done
 echo
 for mode in $renderers; do echo "$mode: $(cat "$work/choice-$mode")"; done
