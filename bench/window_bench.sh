@@ -94,9 +94,13 @@ echo "| Renderer | Program | CPU per frame | fps | First frame | Peak RSS |"
 echo "|---|---|---|---|---|---|"
 for mode in $renderers; do
   chosen=""
+  # One data folder for the renderer's rounds, filled by a short start first, so every counted round is a
+  # second start (the raster cache warm), as a player's usually is.
+  data="$work/data-$mode"
+  mkdir -p "$data"
+  "$game" --renderer "$mode" --size "$size" --data-dir "$data" --server https://127.0.0.1:9 --autopilot \
+    --frames 30 --quit-after "$limit" >/dev/null 2>&1
   for round in $(seq "$rounds"); do
-    data="$work/data-$mode-$round"
-    mkdir -p "$data"
     run_one "game-$mode" "$work/game.err" "$game" --renderer "$mode" --size "$size" --data-dir "$data" \
       --server https://127.0.0.1:9 --autopilot --frames "$frames" --quit-after "$limit"
     # The reference draws with what the game chose.
