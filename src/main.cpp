@@ -13,8 +13,10 @@ int main(int argc, char** argv) {
     // Pixel buffers (atlas pages, textures, screenshots) come and go with screens and scenes. Left to
     // itself glibc raises its mapping threshold after the first such buffer is freed and serves the next
     // ones from the heap, where freed pages stay resident; a fixed threshold gives each its own mapping,
-    // so a freed page goes back to the system.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // so a freed page goes back to the system. At 4 MB rather than lower: the software renderer's
+    // per-frame buffers stay on the heap, where at 128 KB mapping and unmapping them cost a third more
+    // CPU per frame.
+    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
 #endif
     const auto parsed = engine::ParseCommandLine(argc, argv);
     if (parsed.help) {
