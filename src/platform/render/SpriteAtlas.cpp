@@ -153,21 +153,28 @@ SpriteAtlas::CachedRaster* SpriteAtlas::Nearest(SpriteRasters& r, SDL_Point size
     return covering ? covering : largest;
 }
 
-SpriteAtlas::CachedRaster& SpriteAtlas::Make(SpriteRasters& r, int index, SDL_Point size) const {
-    CachedRaster* slot = &r.rasters[0];
+SpriteAtlas::CachedRaster* SpriteAtlas::Make(SpriteRasters& r, int index, SDL_Point size,
+                                             uint64_t frame) const {
+    CachedRaster* slot = nullptr;
     for (CachedRaster& c : r.rasters) {
         if (c.size.x == 0) {
             slot = &c;
             break;
         }
-        if (c.lastUse < slot->lastUse) slot = &c;
+        if (c.lastFrame != frame && (!slot || c.lastUse < slot->lastUse)) slot = &c;
     }
+    if (!slot) return nullptr;
     slot->placed.Retire();
     slot->placed = packed_.Add(index, size.x, size.y);
     slot->size = size;
-    slot->lastUse = ++useCounter_;
     r.any = true;
-    return *slot;
+    Use(*slot, frame);
+    return slot;
+}
+
+void SpriteAtlas::Use(CachedRaster& c, uint64_t frame) const {
+    c.lastUse = ++useCounter_;
+    c.lastFrame = frame;
 }
 
 bool SpriteAtlas::Lasts(SpriteRasters& r, SDL_Point size, uint64_t frame) {
@@ -202,7 +209,7 @@ PackedSprite SpriteAtlas::Raster(const Sprite& sprite, SDL_Point size, SDL_Point
     if (&sprite.atlas() != this) return {};
     SpriteRasters& r = rasters_[sprite.index()];
     if (CachedRaster* exact = Find(r, size)) {
-        exact->lastUse = ++useCounter_;
+        Use(*exact, frame.number);
         ++frame.exact;
         return exact->placed.packed();
     }
@@ -216,30 +223,36 @@ PackedSprite SpriteAtlas::Raster(const Sprite& sprite, SDL_Point size, SDL_Point
         frame.number < r.lastMadeFrame || frame.number >= r.lastMadeFrame + kRasterCooldownFrames;
     const bool settled = lasts && cooled && frame.budget > 0;
     if (fits(size) && (frame.oneOff || firstFits || settled)) {
-        if (r.any && !frame.oneOff) {
-            --frame.budget;
-            r.lastMadeFrame = frame.number;
+        const bool budgeted = r.any && !frame.oneOff;
+        if (CachedRaster* made = Make(r, sprite.index(), size, frame.number)) {
+            if (budgeted) {
+                --frame.budget;
+                r.lastMadeFrame = frame.number;
+            }
+            ++frame.rasterised;
+            ++frame.exact;
+            return made->placed.packed();
         }
-        ++frame.rasterised;
-        ++frame.exact;
-        return Make(r, sprite.index(), size).placed.packed();
     }
     CachedRaster* best = Nearest(r, size);
     const bool enlarges = !best || best->size.x < size.x || best->size.y < size.y;
     const bool naturalHelps =
         !best || (!Find(r, natural) && (natural.x > best->size.x || natural.y > best->size.y));
     if (enlarges && naturalHelps && fits(natural) && (!r.any || frame.budget > 0)) {
-        if (r.any) --frame.budget;
-        ++frame.rasterised;
-        best = &Make(r, sprite.index(), natural);
+        const bool budgeted = r.any;
+        if (CachedRaster* made = Make(r, sprite.index(), natural, frame.number)) {
+            if (budgeted) --frame.budget;
+            ++frame.rasterised;
+            best = made;
+        }
     }
     if (!best) {
         // Even the natural size is too large to rasterise.
         if (!fits(size)) return {};
+        best = Make(r, sprite.index(), size, frame.number);
         ++frame.rasterised;
-        best = &Make(r, sprite.index(), size);
     }
-    best->lastUse = ++useCounter_;
+    Use(*best, frame.number);
     ++(best->size.x == size.x && best->size.y == size.y ? frame.exact : frame.stretched);
     return best->placed.packed();
 }

@@ -70,6 +70,7 @@ class SpriteAtlas : public std::enable_shared_from_this<SpriteAtlas> {
         SDL_Point size{0, 0};  // 0 × 0: a free slot
         PackedAtlas::Placed placed;
         uint64_t lastUse = 0;
+        uint64_t lastFrame = 0;
     };
     struct WatchedSize {
         SDL_Point size{0, 0};
@@ -87,7 +88,10 @@ class SpriteAtlas : public std::enable_shared_from_this<SpriteAtlas> {
     CachedRaster* Find(SpriteRasters& r, SDL_Point size) const;
     // The raster to stretch to `size`: the smallest that covers it, else the largest.
     CachedRaster* Nearest(SpriteRasters& r, SDL_Point size) const;
-    CachedRaster& Make(SpriteRasters& r, int index, SDL_Point size) const;
+    // Null when every slot was drawn from this frame: a sprite drawn at many sizes at once (particles)
+    // stretches the rest rather than rasterising them over each other.
+    CachedRaster* Make(SpriteRasters& r, int index, SDL_Point size, uint64_t frame) const;
+    void Use(CachedRaster& c, uint64_t frame) const;
     static bool Lasts(SpriteRasters& r, SDL_Point size, uint64_t frame);
 
     std::string folder_;
