@@ -37,7 +37,11 @@ constexpr const char* kStripes =
 
 class StripesAtlas {
   public:
-    StripesAtlas() : folder_(std::filesystem::path(testing::TempDir()) / "raster_stripes") {
+    // A folder of its own per test: tests run side by side.
+    StripesAtlas()
+        : folder_(std::filesystem::path(testing::TempDir()) /
+                  ("raster_stripes_" +
+                   std::string(testing::UnitTest::GetInstance()->current_test_info()->name()))) {
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         std::ofstream(folder_ / "stripes.svg") << kStripes;
