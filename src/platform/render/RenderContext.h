@@ -40,7 +40,8 @@ class RenderContext {
 
     // Screen space, logical pixels.
     void FillRect(const Rect& rect, Color color);
-    // Stretches the sprite over rect; a null sprite draws the missing-sprite placeholder instead.
+    // Draws the sprite over rect (as DrawSpriteOutput does); a null sprite draws the missing-sprite
+    // placeholder instead.
     void DrawSprite(const Sprite* sprite, const Rect& rect, Color tint = Color::White(), bool flipX = false,
                     bool flipY = false);
     void DrawPlaceholder(const Rect& rect);
