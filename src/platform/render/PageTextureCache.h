@@ -20,6 +20,9 @@ class PageTextureCache {
     SDL_Texture* Get(const std::shared_ptr<const AtlasPage>& page);
     size_t size() const { return entries_.size(); }
     bool releasesPixels() const { return releasesPixels_; }
+    // For an offscreen renderer that is kept for many frames (a reused screenshot target): its textures
+    // last as a window's do, so the pages need not keep what it has.
+    void SetReleasesPixels(bool releases) { releasesPixels_ = releases; }
 
   private:
     struct Entry {
