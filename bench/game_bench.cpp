@@ -55,11 +55,30 @@ void BM_RenderRunFrameSoftware(benchmark::State& state) {
     auto app = StartRun(state, 300);
     if (!app) return;
     engine::OffscreenTarget target(app->world().screen().width(), app->world().screen().height());
+    double exact = 0, stretched = 0, rasterised = 0;
+    // Frames that make no sprite raster allocate only for a label whose text changed (its texture).
+    long plainAllocations = 0;
+    long plainFrames = 0;
     for (auto _ : state) {
         app->StepFrame(engine::Application::kHeadlessFrame);
+        const long before = AllocationCount();  // drawing only
         app->render().Render(app->world(), target.device());
         target.device().Flush();
+        const engine::RasterFrame& frame = app->render().lastRasterFrame();
+        exact += frame.exact;
+        stretched += frame.stretched;
+        rasterised += frame.rasterised;
+        if (frame.rasterised == 0) {
+            plainAllocations += AllocationCount() - before;
+            ++plainFrames;
+        }
     }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame_without_rasters"] =
+        plainFrames ? static_cast<double>(plainAllocations) / static_cast<double>(plainFrames) : 0;
+    state.counters["exact_per_frame"] = exact / frames;
+    state.counters["stretched_per_frame"] = stretched / frames;
+    state.counters["rasterised_per_frame"] = rasterised / frames;
 }
 BENCHMARK(BM_RenderRunFrameSoftware)
     ->Unit(benchmark::kMillisecond)

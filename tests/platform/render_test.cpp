@@ -304,7 +304,6 @@ TEST(SpriteAtlas, EverySpriteLandsOnItsOwnPixelsAcrossPages) {
     auto atlas = SpriteAtlas::LoadFolder(folder.path());
     ASSERT_NE(atlas, nullptr);
     ASSERT_EQ(atlas->spriteCount(), size_t{kCount});
-    EXPECT_GE(atlas->PageCount(1.0f), 2);
 
     std::vector<PackedSprite> packed;
     for (int i = 0; i < kCount; ++i) {
@@ -315,12 +314,18 @@ TEST(SpriteAtlas, EverySpriteLandsOnItsOwnPixelsAcrossPages) {
         ASSERT_NE(p.page, nullptr);
         EXPECT_EQ(p.rect.w, kSide);
         EXPECT_EQ(p.rect.h, kSide);
-        const SDL_Surface& page = *p.page->surface;
-        for (const SDL_Point at :
-             {SDL_Point{p.rect.x + 1, p.rect.y + 1}, SDL_Point{p.rect.x + kSide - 2, p.rect.y + kSide - 2}}) {
-            EXPECT_TRUE(Near(PixelAt(page, at.x, at.y), colorOf(i), 1)) << "sprite " << i;
+        SurfacePtr scratch;
+        const SDL_Surface* pixels = p.page->Pixels(p.raster, scratch);
+        ASSERT_NE(pixels, nullptr);
+        for (const SDL_Point at : {SDL_Point{1, 1}, SDL_Point{kSide - 2, kSide - 2}}) {
+            EXPECT_TRUE(Near(PixelAt(*pixels, at.x, at.y), colorOf(i), 1)) << "sprite " << i;
         }
+        const SDL_Rect onPage{0, 0, p.page->width(), p.page->height()};
+        EXPECT_TRUE(SDL_HasIntersection(&p.rect, &onPage) && p.rect.x + kSide <= onPage.w &&
+                    p.rect.y + kSide <= onPage.h)
+            << "sprite " << i;
     }
+    EXPECT_GE(atlas->PageCount(), 2);
     for (int i = 0; i < kCount; ++i) {
         for (int j = i + 1; j < kCount; ++j) {
             if (packed[i].page != packed[j].page) continue;

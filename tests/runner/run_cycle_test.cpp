@@ -35,8 +35,11 @@ Frame Rasterise(const engine::Sprite& sprite) {
     const engine::PackedSprite packed = sprite.atlas().Packed(sprite, 1.0f);
     Frame f;
     if (!packed.page) return f;
-    const SDL_Surface& s = *packed.page->surface;
-    const SDL_Rect r = packed.rect;
+    engine::SurfacePtr scratch;
+    const SDL_Surface* pixels = packed.page->Pixels(packed.raster, scratch);
+    if (!pixels) return f;
+    const SDL_Surface& s = *pixels;
+    const SDL_Rect r{0, 0, packed.rect.w, packed.rect.h};
     f.extent = {r.w, r.h, 0, 0};
     for (int y = 0; y < r.h; ++y) {
         for (int x = 0; x < r.w; ++x) {

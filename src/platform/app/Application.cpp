@@ -443,6 +443,8 @@ bool Application::SaveScreenshot(const std::string& path, std::string* error) {
             *error = "cannot create an offscreen target";
             return false;
         }
+        // Its textures last while it does, so the atlas pages let go of the pixels it has.
+        target->device().pageTextures().SetReleasesPixels(true);
         screenshotTarget_ = std::move(target);
     }
     render_->Render(*world_, screenshotTarget_->device());

@@ -2,59 +2,61 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
-
-#include "platform/render/ShelfPacker.h"
 
 namespace engine {
+
+const SDL_Surface* AtlasPage::Pixels(size_t raster, SurfacePtr& scratch) const {
+    const Raster& r = rasters_[raster];
+    if (r.pixels) return r.pixels.get();
+    scratch = (*sources_)[r.source].Rasterise(r.rect.w, r.rect.h);
+    return scratch.get();
+}
+
+size_t AtlasPage::Add(const SDL_Rect& rect, int source, SurfacePtr pixels) {
+    rasters_.push_back({rect, source, std::move(pixels), true});
+    ++live_;
+    return rasters_.size() - 1;
+}
+
+void AtlasPage::Retire(size_t raster) {
+    Raster& r = rasters_[raster];
+    if (!r.live) return;
+    r.live = false;
+    r.pixels.reset();
+    --live_;
+}
 
 int PackedAtlas::PixelSize(int designPixels, float scale) {
     return std::max(1, static_cast<int>(std::lround(static_cast<float>(designPixels) * scale)));
 }
 
-PackedAtlas PackedAtlas::Build(std::span<const ImageSource> sources, float scale) {
-    PackedAtlas atlas;
-    atlas.sprites_.resize(sources.size());
+PackedAtlas::Placed PackedAtlas::Add(int index, int width, int height) {
+    SurfacePtr image = (*sources_)[index].Rasterise(width, height);
+    if (!image) return {};
+    // A page nobody draws from has gone with its texture: close it rather than bring it back half used.
+    for (int p = 0; p < static_cast<int>(pages_.size()); ++p) {
+        if (pages_[p].expired()) packer_.Close(p);
+    }
+    const ShelfPacker::Placement at = packer_.Insert(image->w, image->h);
+    std::shared_ptr<AtlasPage> page;
+    if (at.page < static_cast<int>(pages_.size())) page = pages_[at.page].lock();
+    if (!page) {
+        // A shared page is made at its full size, so that it never outgrows a texture made of it.
+        const ShelfPacker::Size used = packer_.UsedSize(at.page);
+        const bool own = used.width > kPageSize || used.height > kPageSize;
+        page = std::make_shared<AtlasPage>(own ? used.width : kPageSize, own ? used.height : kPageSize,
+                                           sources_);
+        if (at.page >= static_cast<int>(pages_.size())) pages_.resize(at.page + 1);
+        pages_[at.page] = page;
+    }
+    const SDL_Rect rect{at.x, at.y, image->w, image->h};
+    const size_t raster = page->Add(rect, index, std::move(image));
+    return {std::move(page), rect, raster};
+}
 
-    std::vector<SurfacePtr> images(sources.size());
-    for (size_t i = 0; i < sources.size(); ++i) {
-        images[i] = sources[i].Rasterise(PixelSize(sources[i].designWidth(), scale),
-                                         PixelSize(sources[i].designHeight(), scale));
-    }
-    std::vector<size_t> tallestFirst(sources.size());
-    std::iota(tallestFirst.begin(), tallestFirst.end(), size_t{0});
-    std::stable_sort(tallestFirst.begin(), tallestFirst.end(), [&](size_t a, size_t b) {
-        const int ha = images[a] ? images[a]->h : 0;
-        const int hb = images[b] ? images[b]->h : 0;
-        return ha > hb;
-    });
-
-    ShelfPacker packer(kMaxPageSize, 1);
-    std::vector<ShelfPacker::Placement> placements(sources.size());
-    for (size_t i : tallestFirst) {
-        if (images[i]) placements[i] = packer.Insert(images[i]->w, images[i]->h);
-    }
-
-    for (int p = 0; p < packer.pageCount(); ++p) {
-        const ShelfPacker::Size used = packer.UsedSize(p);
-        auto page = std::make_shared<AtlasPage>();
-        page->surface.reset(
-            SDL_CreateRGBSurfaceWithFormat(0, used.width, used.height, 32, SDL_PIXELFORMAT_RGBA32));
-        if (page->surface) SDL_FillRect(page->surface.get(), nullptr, 0);
-        atlas.pages_.push_back(std::move(page));
-    }
-    for (size_t i = 0; i < sources.size(); ++i) {
-        SDL_Surface* image = images[i].get();
-        if (!image) continue;
-        const auto& page = atlas.pages_[placements[i].page];
-        if (!page->surface) continue;
-        SDL_Rect dst{placements[i].x, placements[i].y, image->w, image->h};
-        // A straight copy, alpha included: blending onto the empty page would darken soft edges.
-        SDL_SetSurfaceBlendMode(image, SDL_BLENDMODE_NONE);
-        if (SDL_BlitSurface(image, nullptr, page->surface.get(), &dst) != 0) continue;
-        atlas.sprites_[i] = {page, {placements[i].x, placements[i].y, image->w, image->h}};
-    }
-    return atlas;
+int PackedAtlas::livePageCount() const {
+    return static_cast<int>(
+        std::count_if(pages_.begin(), pages_.end(), [](const auto& p) { return !p.expired(); }));
 }
 
 }  // namespace engine

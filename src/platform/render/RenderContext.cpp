@@ -58,7 +58,7 @@ ClipScope::~ClipScope() {
     SDL_RenderSetClipRect(renderer_, hadClip_ ? &previous_ : nullptr);
 }
 
-RenderContext::RenderContext(RenderDevice& device) : device_(device) {
+RenderContext::RenderContext(RenderDevice& device, RasterFrame frame) : device_(device), frame_(frame) {
     const SDL_Point size = device.outputSize();
     outputSize_ = {static_cast<float>(std::max(size.x, 1)), static_cast<float>(std::max(size.y, 1))};
     scale_ = outputSize_.y / Screen::kLogicalHeight;
@@ -132,13 +132,19 @@ void RenderContext::FillOutputRect(const SDL_FRect& rect, Color color) {
 void RenderContext::DrawSpriteOutput(const Sprite& sprite, float rasterScale, const SDL_FRect& dst,
                                      Color tint, SDL_RendererFlip flip) {
     if (dst.w <= 0.0f || dst.h <= 0.0f || tint.a <= 0.0f) return;
-    const PackedSprite packed = sprite.atlas().Packed(sprite, rasterScale);
+    const SDL_FRect snapped = SnapEdges(dst);
+    // Edges that round together cover no pixel.
+    if (snapped.w < 1.0f || snapped.h < 1.0f) return;
+    const SDL_Point size{static_cast<int>(snapped.w), static_cast<int>(snapped.h)};
+    const Vector2 design = sprite.designSize();
+    const SDL_Point natural{PackedAtlas::PixelSize(static_cast<int>(design.x), rasterScale),
+                            PackedAtlas::PixelSize(static_cast<int>(design.y), rasterScale)};
+    const PackedSprite packed = sprite.atlas().Raster(sprite, size, natural, frame_);
     SDL_Texture* texture = device_.PageTexture(packed.page);
     if (!texture) {
         DrawPlaceholderOutput(dst);
         return;
     }
-    const SDL_FRect snapped = SnapEdges(dst);
     SDL_SetTextureColorMod(texture, ChannelByte(tint.r), ChannelByte(tint.g), ChannelByte(tint.b));
     SDL_SetTextureAlphaMod(texture, ChannelByte(tint.a));
     SDL_RenderCopyExF(device_.renderer(), texture, &packed.rect, &snapped, 0.0, nullptr, flip);

@@ -4,6 +4,7 @@
 
 #include "platform/Math.h"
 #include "platform/render/CameraView.h"
+#include "platform/render/RasterFrame.h"
 #include "platform/render/RenderDevice.h"
 
 namespace engine {
@@ -26,17 +27,21 @@ struct TextEffects {
 // logical pixels serve overlays; world drawables map through a CameraView to output pixels.
 class RenderContext {
   public:
-    explicit RenderContext(RenderDevice& device);
+    // frame: which frame this is, for the sprite rasters; by default a one-off drawing.
+    explicit RenderContext(RenderDevice& device, RasterFrame frame = {});
 
     RenderDevice& device() const { return device_; }
     // Output pixels per logical pixel.
     float scale() const { return scale_; }
     Vector2 logicalSize() const { return logicalSize_; }
+    // The frame's sprite rasters so far.
+    const RasterFrame& rasterFrame() const { return frame_; }
     float aspect() const { return logicalSize_.x / logicalSize_.y; }
 
     // Screen space, logical pixels.
     void FillRect(const Rect& rect, Color color);
-    // Stretches the sprite over rect; a null sprite draws the missing-sprite placeholder instead.
+    // Draws the sprite over rect (as DrawSpriteOutput does); a null sprite draws the missing-sprite
+    // placeholder instead.
     void DrawSprite(const Sprite* sprite, const Rect& rect, Color tint = Color::White(), bool flipX = false,
                     bool flipY = false);
     void DrawPlaceholder(const Rect& rect);
@@ -56,7 +61,9 @@ class RenderContext {
     // Output pixels.
     void Clear(Color color);
     void FillOutputRect(const SDL_FRect& rect, Color color);
-    // rasterScale: output pixels per design pixel the sprite's image is made at (then stretched to dst).
+    // Drawn 1:1 from a raster of dst's size in whole pixels at a whole-pixel position once that size lasts;
+    // until then stretched from the nearest raster. rasterScale: output pixels per design pixel at the
+    // screen's density, the size rasterised first when nothing the sprite has comes close.
     void DrawSpriteOutput(const Sprite& sprite, float rasterScale, const SDL_FRect& dst, Color tint,
                           SDL_RendererFlip flip);
     void DrawPlaceholderOutput(const SDL_FRect& dst);
@@ -72,6 +79,7 @@ class RenderContext {
     Vector2 outputSize_;
     Vector2 logicalSize_;
     float scale_;
+    RasterFrame frame_;
 };
 
 // Limits drawing to a logical rect, inside whatever clip is already set, for its lifetime; the clip that

@@ -33,6 +33,7 @@ class RenderDevice {
     TextTexture Text(std::string_view fontPath, int pixelSize, std::string_view text, int outline = 0);
 
     const PageTextureCache& pageTextures() const { return pages_; }
+    PageTextureCache& pageTextures() { return pages_; }
     const TextCache& texts() const { return texts_; }
 
     // Runs the queued drawing, so that the output holds every pixel drawn so far.

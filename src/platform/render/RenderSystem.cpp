@@ -84,7 +84,12 @@ Camera* RenderSystem::mainCamera() const {
 }
 
 void RenderSystem::Render(World& world, RenderDevice& device) {
-    RenderContext context(device);
+    // Frames count from 1, so that 0 is never a frame drawn before.
+    RasterFrame frame;
+    frame.number = static_cast<uint64_t>(world.time().frameCount()) + 1;
+    const uint64_t last = lastFrame_.number;
+    frame.oneOff = last == 0 || frame.number < last || frame.number > last + 1;
+    RenderContext context(device, frame);
     const Camera* camera = Camera::main(world);
     context.Clear(camera ? camera->backgroundColor : Color::Black());
     if (camera) {
@@ -95,6 +100,7 @@ void RenderSystem::Render(World& world, RenderDevice& device) {
         UpdateVisibility(nullptr);
     }
     DrawOverlays(context);
+    lastFrame_ = context.rasterFrame();
 }
 
 void RenderSystem::DrawWorld(RenderContext& context, const CameraView& view) {

@@ -5,6 +5,7 @@
 
 #include "platform/World.h"
 #include "platform/render/Drawable.h"
+#include "platform/render/RasterFrame.h"
 
 namespace engine {
 
@@ -36,6 +37,8 @@ class RenderSystem : public EngineSystem {
     Camera* mainCamera() const;
     size_t drawableCount() const { return drawables_.size(); }
     size_t overlayCount() const { return overlays_.size(); }
+    // What the last frame drawn did with sprite rasters.
+    const RasterFrame& lastRasterFrame() const { return lastFrame_; }
 
     // Safety net: a destroyed component never stays registered.
     void OnComponentDestroyed(Component& component) override;
@@ -64,6 +67,7 @@ class RenderSystem : public EngineSystem {
     std::vector<WorldDrawable*> drawQueue_;
     std::vector<OverlaySlot> overlayQueue_;
     std::vector<VisibilityChange> changes_;
+    RasterFrame lastFrame_;
 };
 
 }  // namespace engine

@@ -26,7 +26,7 @@ ShelfPacker::Placement ShelfPacker::Insert(int width, int height) {
 
 std::optional<ShelfPacker::Placement> ShelfPacker::TryPlace(int pageIndex, int width, int height) {
     Page& page = pages_[pageIndex];
-    if (page.dedicated) return std::nullopt;
+    if (page.dedicated || page.closed) return std::nullopt;
     Shelf* shelf = nullptr;
     for (Shelf& s : page.shelves) {
         if (height <= s.height && s.nextX + width <= maxPageSize_) {

@@ -24,6 +24,8 @@ class ShelfPacker {
 
     Placement Insert(int width, int height);
     int pageCount() const { return static_cast<int>(pages_.size()); }
+    // Nothing more goes on that page (its image is gone); later rectangles find room elsewhere.
+    void Close(int page) { pages_[page].closed = true; }
     // The part of a page in use: the size its image needs.
     Size UsedSize(int page) const { return pages_[page].used; }
 
@@ -38,6 +40,7 @@ class ShelfPacker {
         int nextY = 0;
         Size used;
         bool dedicated = false;
+        bool closed = false;
     };
 
     std::optional<Placement> TryPlace(int pageIndex, int width, int height);

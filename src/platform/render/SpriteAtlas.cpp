@@ -1,6 +1,7 @@
 #include "platform/render/SpriteAtlas.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -83,7 +84,7 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::LoadFolder(const std::string& folderPa
     const nlohmann::json settings = ReadSettingsFile(folderPath);
     const std::vector<fs::path> files = ImageFiles(folderPath);
     atlas->sprites_.reserve(files.size());
-    atlas->sources_.reserve(files.size());
+    atlas->sources_->reserve(files.size());
     for (const fs::path& file : files) {
         const std::string name = file.stem().string();
         if (atlas->byName_.contains(name)) {
@@ -101,9 +102,10 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::LoadFolder(const std::string& folderPa
         const Vector2 designSize{static_cast<float>(source->designWidth()),
                                  static_cast<float>(source->designHeight())};
         atlas->sprites_.emplace_back(*atlas, index, name, designSize, s.pivot, s.pixelsPerUnit);
-        atlas->sources_.push_back(std::move(*source));
+        atlas->sources_->push_back(std::move(*source));
         atlas->byName_.emplace(name, index);
     }
+    atlas->rasters_.resize(atlas->sprites_.size());
     for (const auto& [name, value] : settings.items()) {
         if (!atlas->byName_.contains(name)) {
             std::fprintf(stderr, "SpriteAtlas: %s/atlas.json names \"%s\", which has no image\n",
@@ -118,8 +120,9 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::FromImage(std::string name, ImageSourc
     const Vector2 designSize{static_cast<float>(source.designWidth()),
                              static_cast<float>(source.designHeight())};
     atlas->sprites_.emplace_back(*atlas, 0, name, designSize, Vector2{0.5f, 0.5f}, kDefaultPixelsPerUnit);
-    atlas->sources_.push_back(std::move(source));
+    atlas->sources_->push_back(std::move(source));
     atlas->byName_.emplace(std::move(name), 0);
+    atlas->rasters_.resize(1);
     return atlas;
 }
 
@@ -129,32 +132,136 @@ std::shared_ptr<const Sprite> SpriteAtlas::Get(std::string_view name) const {
     return std::shared_ptr<const Sprite>(shared_from_this(), &sprites_[it->second]);
 }
 
-float SpriteAtlas::QuantiseScale(float scale) {
-    return std::max(1.0f, std::round(scale / kScaleStep)) * kScaleStep;
+SpriteAtlas::CachedRaster* SpriteAtlas::Find(SpriteRasters& r, SDL_Point size) const {
+    for (CachedRaster& c : r.rasters) {
+        if (c.size.x == size.x && c.size.y == size.y) return &c;
+    }
+    return nullptr;
 }
 
-const PackedAtlas& SpriteAtlas::AtScale(float scale) const {
-    const int steps = static_cast<int>(std::lround(QuantiseScale(scale) / kScaleStep));
-    auto it = scales_.find(steps);
-    if (it == scales_.end()) {
-        if (scales_.size() >= kMaxScales) {
-            scales_.erase(std::min_element(scales_.begin(), scales_.end(), [](const auto& a, const auto& b) {
-                return a.second.lastUse < b.second.lastUse;
-            }));
-        }
-        it = scales_.emplace(steps, CachedScale{PackedAtlas::Build(sources_, steps * kScaleStep), 0}).first;
+SpriteAtlas::CachedRaster* SpriteAtlas::Nearest(SpriteRasters& r, SDL_Point size) const {
+    // Shrinking keeps an image sharp; enlarging blurs it.
+    CachedRaster* covering = nullptr;
+    CachedRaster* largest = nullptr;
+    const auto area = [](const CachedRaster* c) { return int64_t{c->size.x} * c->size.y; };
+    for (CachedRaster& c : r.rasters) {
+        if (c.size.x == 0) continue;
+        if (c.size.x >= size.x && c.size.y >= size.y && (!covering || area(&c) < area(covering)))
+            covering = &c;
+        if (!largest || area(&c) > area(largest)) largest = &c;
     }
-    it->second.lastUse = ++useCounter_;
-    return it->second.packed;
+    return covering ? covering : largest;
+}
+
+SpriteAtlas::CachedRaster* SpriteAtlas::Make(SpriteRasters& r, int index, SDL_Point size,
+                                             uint64_t frame) const {
+    CachedRaster* slot = nullptr;
+    for (CachedRaster& c : r.rasters) {
+        if (c.size.x == 0) {
+            slot = &c;
+            break;
+        }
+        if (c.lastFrame != frame && (!slot || c.lastUse < slot->lastUse)) slot = &c;
+    }
+    if (!slot) return nullptr;
+    slot->placed.Retire();
+    slot->placed = packed_.Add(index, size.x, size.y);
+    slot->size = size;
+    r.any = true;
+    Use(*slot, frame);
+    return slot;
+}
+
+void SpriteAtlas::Use(CachedRaster& c, uint64_t frame) const {
+    c.lastUse = ++useCounter_;
+    c.lastFrame = frame;
+}
+
+bool SpriteAtlas::Lasts(SpriteRasters& r, SDL_Point size, uint64_t frame) {
+    WatchedSize* w = nullptr;
+    for (WatchedSize& candidate : r.watched) {
+        if (candidate.seen != 0 && candidate.size.x == size.x && candidate.size.y == size.y) {
+            w = &candidate;
+            break;
+        }
+    }
+    if (!w) {
+        w = &r.watched[0];
+        for (WatchedSize& candidate : r.watched) {
+            if (candidate.seen == 0 || candidate.lastFrame < w->lastFrame) w = &candidate;
+            if (candidate.seen == 0) break;
+        }
+        *w = {size, frame, 0};
+    }
+    // Frames count up from wherever the drawing world's clock is; one that went back starts afresh.
+    if (frame < w->lastFrame || frame - w->lastFrame >= 32) {
+        w->seen = 0;
+    } else {
+        w->seen <<= frame - w->lastFrame;
+    }
+    w->seen |= 1u;
+    w->lastFrame = frame;
+    return std::popcount(w->seen & 0xFFFFu) >= kStableFrames;
+}
+
+PackedSprite SpriteAtlas::Raster(const Sprite& sprite, SDL_Point size, SDL_Point natural,
+                                 RasterFrame& frame) const {
+    if (&sprite.atlas() != this) return {};
+    SpriteRasters& r = rasters_[sprite.index()];
+    if (CachedRaster* exact = Find(r, size)) {
+        Use(*exact, frame.number);
+        ++frame.exact;
+        return exact->placed.packed();
+    }
+    const bool lasts = Lasts(r, size, frame.number);
+    const auto fits = [](SDL_Point p) { return p.x <= kMaxRasterSide && p.y <= kMaxRasterSide; };
+    // A first size near the natural one is most likely the size it keeps; one far off (a pop-in from
+    // nothing) gets the natural size first, to be stretched until the animation settles.
+    const auto near = [](int a, int b) { return 4 * a >= 3 * b && 2 * a <= 3 * b; };
+    const bool firstFits = !r.any && near(size.x, natural.x) && near(size.y, natural.y);
+    const bool cooled =
+        frame.number < r.lastMadeFrame || frame.number >= r.lastMadeFrame + kRasterCooldownFrames;
+    const bool settled = lasts && cooled && frame.budget > 0;
+    if (fits(size) && (frame.oneOff || firstFits || settled)) {
+        const bool budgeted = r.any && !frame.oneOff;
+        if (CachedRaster* made = Make(r, sprite.index(), size, frame.number)) {
+            if (budgeted) {
+                --frame.budget;
+                r.lastMadeFrame = frame.number;
+            }
+            ++frame.rasterised;
+            ++frame.exact;
+            return made->placed.packed();
+        }
+    }
+    CachedRaster* best = Nearest(r, size);
+    const bool enlarges = !best || best->size.x < size.x || best->size.y < size.y;
+    const bool naturalHelps =
+        !best || (!Find(r, natural) && (natural.x > best->size.x || natural.y > best->size.y));
+    if (enlarges && naturalHelps && fits(natural) && (!r.any || frame.budget > 0)) {
+        const bool budgeted = r.any;
+        if (CachedRaster* made = Make(r, sprite.index(), natural, frame.number)) {
+            if (budgeted) --frame.budget;
+            ++frame.rasterised;
+            best = made;
+        }
+    }
+    if (!best) {
+        // Even the natural size is too large to rasterise.
+        if (!fits(size)) return {};
+        best = Make(r, sprite.index(), size, frame.number);
+        ++frame.rasterised;
+    }
+    Use(*best, frame.number);
+    ++(best->size.x == size.x && best->size.y == size.y ? frame.exact : frame.stretched);
+    return best->placed.packed();
 }
 
 PackedSprite SpriteAtlas::Packed(const Sprite& sprite, float scale) const {
-    if (&sprite.atlas() != this) return {};
-    return AtScale(scale).Find(sprite.index());
-}
-
-int SpriteAtlas::PageCount(float scale) const {
-    return AtScale(scale).pageCount();
+    const SDL_Point size{PackedAtlas::PixelSize(static_cast<int>(sprite.designSize().x), scale),
+                         PackedAtlas::PixelSize(static_cast<int>(sprite.designSize().y), scale)};
+    RasterFrame now;
+    return Raster(sprite, size, size, now);
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -9,21 +10,32 @@
 
 #include "platform/render/ImageSource.h"
 #include "platform/render/PackedAtlas.h"
+#include "platform/render/RasterFrame.h"
 #include "platform/render/Sprite.h"
 
 namespace engine {
 
 // The sprites of one folder of .svg and .png files, named by file stem. An optional atlas.json gives
 // per-sprite settings: { "name": { "pivot": [x, y], "ppu": pixelsPerUnit } }.
-// Images are rasterised and packed the first time they are needed at a given scale, and kept per scale,
-// so each screen size (and a screenshot at another size) gets pixels made for it.
+// Each sprite is rasterised at the pixel sizes it is drawn at, so that it is drawn 1:1 (a plain copy, no
+// stretch), and the rasters are packed onto shared pages as they are made. A size that is only passed
+// through (a scale animation) is drawn stretched from the nearest raster instead: a new size is
+// rasterised once it has been asked for on most of several frames, a few per frame, and each sprite
+// keeps its few most recently used sizes.
 class SpriteAtlas : public std::enable_shared_from_this<SpriteAtlas> {
   public:
     static constexpr float kDefaultPixelsPerUnit = 100.0f;
-    // Scales are rounded to this step so rounding noise does not rasterise again.
-    static constexpr float kScaleStep = 1.0f / 64.0f;
-    // Packed scales kept at once; the least recently used goes first.
-    static constexpr size_t kMaxScales = 4;
+    // Sizes kept per sprite: a sprite moving by fractions of a pixel is drawn one pixel wider or taller
+    // now and then, and may also be drawn in the UI.
+    static constexpr size_t kRastersPerSprite = 6;
+    // Sizes asked for but not rasterised yet, watched per sprite to see whether they last.
+    static constexpr size_t kWatchedSizes = 4;
+    // A size lasts when it was asked for on this many of the last 16 frames.
+    static constexpr int kStableFrames = 8;
+    // Frames between two new sizes of one sprite, so that a slow animation does not rasterise steadily.
+    static constexpr uint64_t kRasterCooldownFrames = 8;
+    // Larger sizes (a sprite scaled far beyond the screen) are stretched rather than rasterised.
+    static constexpr int kMaxRasterSide = 4096;
 
     // Null when the folder doesn't exist; files that fail to load are reported on stderr and left out.
     static std::shared_ptr<SpriteAtlas> LoadFolder(const std::string& folderPath);
@@ -35,12 +47,14 @@ class SpriteAtlas : public std::enable_shared_from_this<SpriteAtlas> {
     size_t spriteCount() const { return sprites_.size(); }
     const std::string& folder() const { return folder_; }
 
-    // The sprite's pixels at `scale` (output pixels per design pixel), packing the atlas at that scale
-    // the first time it is asked for.
+    // What to draw the sprite from when it is drawn `size` output pixels big: its raster of exactly that
+    // size if it has one or may make one now, else the nearest it has, to be stretched. `natural` is its
+    // size at the screen's density and object scale 1, rasterised first when nothing it has comes close.
+    PackedSprite Raster(const Sprite& sprite, SDL_Point size, SDL_Point natural, RasterFrame& frame) const;
+    // The sprite's pixels at `scale` (output pixels per design pixel), rasterised now if need be.
     PackedSprite Packed(const Sprite& sprite, float scale) const;
-    int PageCount(float scale) const;
-
-    static float QuantiseScale(float scale);
+    // Pages that hold a raster in use.
+    int PageCount() const { return packed_.livePageCount(); }
 
   private:
     struct Private {
@@ -52,17 +66,40 @@ class SpriteAtlas : public std::enable_shared_from_this<SpriteAtlas> {
     SpriteAtlas(Private, std::string folder) : folder_(std::move(folder)) {}
 
   private:
-    struct CachedScale {
-        PackedAtlas packed;
+    struct CachedRaster {
+        SDL_Point size{0, 0};  // 0 × 0: a free slot
+        PackedAtlas::Placed placed;
         uint64_t lastUse = 0;
+        uint64_t lastFrame = 0;
     };
-    const PackedAtlas& AtScale(float scale) const;
+    struct WatchedSize {
+        SDL_Point size{0, 0};
+        uint64_t lastFrame = 0;
+        uint32_t seen = 0;  // bit n: asked for n frames before lastFrame
+    };
+    // Fixed slots, so that a steady frame does not allocate.
+    struct SpriteRasters {
+        std::array<CachedRaster, kRastersPerSprite> rasters;
+        std::array<WatchedSize, kWatchedSizes> watched;
+        uint64_t lastMadeFrame = 0;
+        bool any = false;
+    };
+
+    CachedRaster* Find(SpriteRasters& r, SDL_Point size) const;
+    // The raster to stretch to `size`: the smallest that covers it, else the largest.
+    CachedRaster* Nearest(SpriteRasters& r, SDL_Point size) const;
+    // Null when every slot was drawn from this frame: a sprite drawn at many sizes at once (particles)
+    // stretches the rest rather than rasterising them over each other.
+    CachedRaster* Make(SpriteRasters& r, int index, SDL_Point size, uint64_t frame) const;
+    void Use(CachedRaster& c, uint64_t frame) const;
+    static bool Lasts(SpriteRasters& r, SDL_Point size, uint64_t frame);
 
     std::string folder_;
     std::vector<Sprite> sprites_;
-    std::vector<ImageSource> sources_;
+    std::shared_ptr<std::vector<ImageSource>> sources_ = std::make_shared<std::vector<ImageSource>>();
     std::map<std::string, size_t, std::less<>> byName_;
-    mutable std::map<int, CachedScale> scales_;  // by scale in steps
+    mutable PackedAtlas packed_{sources_};
+    mutable std::vector<SpriteRasters> rasters_;  // by sprite index
     mutable uint64_t useCounter_ = 0;
 };
 

@@ -59,8 +59,8 @@ void SpriteRenderer::Draw(RenderContext& context, const CameraView& view) {
     if (sprite) {
         const auto p = Place(o.position(), o.lossyScale(), sprite->size(), sprite->pivot(), flipX, flipY);
         if (!p) return;
-        // Rasterised for the screen's pixel density, independent of the object's scale, so a scale
-        // animation stretches the same pixels instead of making new ones every frame.
+        // Drawn at the size it covers on screen; the density scale is the size to fall back on while the
+        // object's scale animates.
         const float rasterScale = context.OutputPixelsPerWorldUnit(view) / sprite->pixelsPerUnit();
         context.DrawSpriteOutput(*sprite, rasterScale, context.WorldRectToOutput(view, p->world), color,
                                  static_cast<SDL_RendererFlip>(p->flip));
