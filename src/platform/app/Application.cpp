@@ -94,20 +94,24 @@ class GlRendererProbe {
         constexpr int kTimeoutMs = 5000;
         pollfd p{fd_, POLLIN, 0};
         char buffer[256];
+        bool answered = false;
         while (poll(&p, 1, kTimeoutMs) > 0) {
             const ssize_t n = read(fd_, buffer, sizeof buffer);
+            // The end of the pipe is the child exiting, which it may not have finished yet.
+            answered = n == 0;
             if (n <= 0) break;
             name.append(buffer, static_cast<size_t>(n));
         }
         close(fd_);
         fd_ = -1;
         int status = 0;
-        if (waitpid(child_, &status, WNOHANG) == 0) {
+        if (!answered) {
             kill(child_, SIGKILL);
             waitpid(child_, &status, 0);
             return {};
         }
-        return name;
+        waitpid(child_, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? name : std::string();
     }
 
     ~GlRendererProbe() {
