@@ -190,6 +190,9 @@ void BuildClouds(engine::World& world, GameObject* parent) {
                              {"far_1", CloudScroll::kWrapX, -2.0f, 0.4f, kOrderFarLayer}};
     for (const Layer& l : layers) {
         GameObject* o = Child(world, l.name, parent, {l.x, l.y, 5.0f});
+        // A shade wider than the wrap, so the two copies overlap by a pixel or two: drawn 1:1 at rounded
+        // edges, a tile's soft last column would otherwise show the layer behind as a seam.
+        o->SetLocalScale({1.003f, 1.0f, 1.0f});
         auto* r = o->AddComponent<engine::SpriteRenderer>();
         r->sortingOrder = l.order;
         o->AddComponent<CloudScroll>()->speed = l.speed;

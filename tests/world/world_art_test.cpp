@@ -1,12 +1,18 @@
 // The world's pictures where they meet: the far layers' copies and the blocks beside a hole must cover their
 // ground completely at the sizes the game draws them, or the sky shows through as a thin line.
+#include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include <string>
 #include <vector>
 
 #include "platform/render/ImageSource.h"
 #include "platform/render/PackedAtlas.h"
+#include "support/HeadlessGame.h"
 #include "support/Pixels.h"
 
 namespace {
@@ -60,6 +66,49 @@ TEST(WorldArt, TilesThatMeetCoverTheirGroundAtEveryDrawnSize) {
         for (const float scale : kScales) {
             EXPECT_EQ(SeeThroughPixels(c.file, c.area, scale), 0) << c.file << " at " << scale;
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The far layers' copies meet somewhere on screen at every shape; drawn 1:1 at rounded edges, a copy's
+// soft last column would show the layer behind it as a one-pixel seam in the hills.
+TEST(WorldArtOnScreen, TheHillsShowNoSeamWhereTheirCopiesMeetAtAnyShape) {
+    for (const char* size : {"1136x640", "960x720", "1512x640"}) {
+        SCOPED_TRACE(size);
+        engine::AppOptions options;
+        const std::string s(size);
+        options.width = std::stoi(s.substr(0, s.find('x')));
+        options.height = std::stoi(s.substr(s.find('x') + 1));
+        testsupport::HeadlessGame game(options);
+        ASSERT_TRUE(game.ok()) << game.error();
+        const auto file = std::filesystem::temp_directory_path() /
+                          ("pimoly-hills-" + std::to_string(::getpid()) + "-" + s + ".png");
+        // Into a run, where the menu's panels no longer cover the hills.
+        ASSERT_TRUE(game.Run("seconds 6"));
+        ASSERT_TRUE(game.Run("click UIController/UI_Main/btn_start"));
+        ASSERT_TRUE(game.Run("seconds 2"));
+        ASSERT_TRUE(game.Run("screenshot " + file.string())) << game.lastError();
+        engine::SurfacePtr shot(IMG_Load(file.string().c_str()));
+        std::filesystem::remove(file);
+        ASSERT_NE(shot, nullptr);
+        engine::SurfacePtr rgba(SDL_ConvertSurfaceFormat(shot.get(), SDL_PIXELFORMAT_RGBA32, 0));
+        ASSERT_NE(rgba, nullptr);
+        std::vector<std::string> seams;
+        // Rows through both hill layers, clear of the HUD, the runner and the ground.
+        for (int y : {430, 470, 520}) {
+            for (int x = 1; x + 1 < rgba->w; ++x) {
+                const SDL_Color left = PixelAt(*rgba, x - 1, y);
+                const SDL_Color here = PixelAt(*rgba, x, y);
+                const SDL_Color right = PixelAt(*rgba, x + 1, y);
+                const bool flatAround = left.r == right.r && left.g == right.g && left.b == right.b;
+                if (flatAround && (std::abs(here.r - left.r) >= 3 || std::abs(here.g - left.g) >= 3))
+                    seams.push_back(std::to_string(x) + "," + std::to_string(y));
+            }
+        }
+        EXPECT_TRUE(seams.empty()) << "seams at " << (seams.empty() ? "" : seams.front());
     }
 }
 
