@@ -63,8 +63,10 @@ const engine::MessageTable& Logo::Messages() const {
 void Logo::AddPart(std::string name, engine::GameObject& object) {
     auto* rect = object.GetComponent<engine::RectTransform>();
     if (!rect) return;
-    parts_.push_back(
-        {name + ".x", name + ".y", name + ".scale", name + ".alpha", rect, rect->anchoredPosition});
+    Part part{name + ".x", name + ".y", name + ".scale", name + ".alpha", rect, rect->anchoredPosition, {}};
+    for (auto* graphic : object.GetComponentsInChildren<engine::Graphic>(true))
+        part.graphics.emplace_back(graphic);
+    parts_.push_back(std::move(part));
 }
 
 void Logo::OnEnable() {
@@ -91,8 +93,9 @@ void Logo::LateUpdate() {
         const float scale = animation->Value(part.scale, 1.0f);
         rect->gameObject().SetLocalScale({scale, scale, 1.0f});
         const float alpha = fade * animation->Value(part.alpha, 1.0f);
-        for (auto* graphic : rect->gameObject().GetComponentsInChildren<engine::Graphic>(true))
-            graphic->color.a = alpha;
+        for (const auto& ref : part.graphics) {
+            if (auto* graphic = ref.get()) graphic->color.a = alpha;
+        }
     }
 }
 

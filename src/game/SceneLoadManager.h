@@ -8,6 +8,7 @@
 #include "platform/Math.h"
 
 namespace engine {
+class Graphic;
 class RectTransform;
 class TimelineAnimation;
 }  // namespace engine
@@ -62,6 +63,8 @@ class Logo : public engine::Component {
         std::string x, y, scale, alpha;  // the track names
         engine::Ref<engine::RectTransform> rect;
         engine::Vector2 rest;
+        // Found once: the logo fades them every frame.
+        std::vector<engine::Ref<engine::Graphic>> graphics;
     };
     std::vector<Part> parts_;
 };

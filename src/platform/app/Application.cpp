@@ -396,15 +396,12 @@ int Application::RunWindow() {
     Uint64 last = SDL_GetPerformanceCounter();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     while (!world_->quitRequested()) {
-        world_->input().BeginFrame();
         for (SDL_Event e; SDL_PollEvent(&e);) HandleEvent(e);
         const Uint64 now = SDL_GetPerformanceCounter();
         const double dt = static_cast<double>(now - last) / frequency;
         last = now;
-        http_->Poll();
-        HandleOverlayKeys();
-        world_->Step(dt);
-        audio_->Update(dt);
+        // The same frame as a headless one; only the drawing and the pacing are the window's.
+        StepFrame(dt);
         int w = 0;
         int h = 0;
         SDL_GetRendererOutputSize(windowRenderer_, &w, &h);
