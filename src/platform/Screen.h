@@ -38,6 +38,10 @@ class Screen {
     void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
     bool fullScreen() const { return fullScreen_; }
     void SetFullScreen(bool on) { fullScreen_ = on; }
+    // A window's frames take real time, so slow work may go beside them on another thread. A headless
+    // run's frames take none: its work is done at once, so that a script sees the same every time.
+    bool realTime() const { return realTime_; }
+    void SetRealTime(bool on) { realTime_ = on; }
 
   private:
     int windowWidth_ = 1136;
@@ -47,6 +51,7 @@ class Screen {
     int targetFrameRate_ = 60;
     bool resolutionSet_ = false;
     bool fullScreen_ = false;
+    bool realTime_ = false;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include "platform/Device.h"
 #include "platform/Paths.h"
 #include "platform/Services.h"
+#include "platform/World.h"
 #include "platform/render/JpegWriter.h"
 
 #ifndef PIMOLY_SHARE_LINK
@@ -22,12 +23,21 @@ void SocialManager::Awake() {
 }
 
 void SocialManager::Start() {
-    // The packaged picture is the source; a failure leaves whatever an earlier start prepared.
+    // The packaged picture is the source; a failure leaves whatever an earlier start prepared. Decoding
+    // and encoding it takes longer than a frame, so a window does it beside its first frames.
     const std::string packaged = engine::Paths::FindAsset("share/" + loadimageName);
-    std::string error;
-    if (packaged.empty() || !engine::WriteJpegCopy(packaged, SharePicturePath(), 90, &error))
-        std::fprintf(stderr, "share: the share picture is not prepared (%s)\n",
-                     packaged.empty() ? "it is not packaged" : error.c_str());
+    const auto launch = world().screen().realTime() ? std::launch::async : std::launch::deferred;
+    preparing_ = std::async(launch, [packaged, target = SharePicturePath()] {
+        std::string error;
+        if (packaged.empty() || !engine::WriteJpegCopy(packaged, target, 90, &error))
+            std::fprintf(stderr, "share: the share picture is not prepared (%s)\n",
+                         packaged.empty() ? "it is not packaged" : error.c_str());
+    });
+    if (launch == std::launch::deferred) WaitForSharePicture();
+}
+
+void SocialManager::WaitForSharePicture() {
+    if (preparing_.valid()) preparing_.wait();
 }
 
 std::string SocialManager::SharePicturePath() const {
@@ -45,6 +55,7 @@ void SocialManager::SharePost(SocialType type, const std::string& text, const st
     message = text;
     mURL = url;
     ++shareCount;
+    WaitForSharePicture();  // a share carries the picture
     // The share bridge exists only on Android; this build has none, so nothing more happens.
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <future>
 #include <string>
 
 #include "game/EnumExpression.h"
@@ -15,8 +16,11 @@ class SocialManager : public engine::Component {
 
     static SocialManager* instance() { return engine::RegisteredOrNamed(s_instance, "ManagerModules"); }
     void Awake() override;
-    // Prepares the share picture before the first frame: the packaged picture as a JPEG in the data folder.
+    // Starts preparing the share picture before the first frame: the packaged picture as a JPEG in the
+    // data folder, written beside the frames (an object going waits for it).
     void Start() override;
+    // Until the share picture is written (or has failed).
+    void WaitForSharePicture();
 
     void SharePost(SocialType type, const std::string& message, const std::string& url);
     // What the game's buttons share: the first service takes the app's link alone, the others the text.
@@ -39,6 +43,7 @@ class SocialManager : public engine::Component {
     int shareCount = 0;
 
   private:
+    std::future<void> preparing_;
     static inline engine::Ref<SocialManager> s_instance;
 };
 

@@ -102,10 +102,10 @@ class SpriteRasterTest : public testing::Test {
         return renderer;
     }
 
-    // Steps the world a frame and draws it.
-    const RasterFrame& Frame(RenderDevice& device) {
+    // Steps the world a frame and draws it; `background` as a window's frames draw.
+    const RasterFrame& Frame(RenderDevice& device, bool background = false) {
         world.Step(1.0 / 60.0);
-        render->Render(world, device);
+        render->Render(world, device, background);
         return render->lastRasterFrame();
     }
 
@@ -301,6 +301,53 @@ TEST_F(SpriteRasterTest, PagesLetGoOfPixelsAWindowHoldsAndOtherDevicesRasteriseT
     ASSERT_TRUE(render->lastRasterFrame().oneOff);
     EXPECT_TRUE(SamePixels(again.Pixels(), kept.Pixels()));
     EXPECT_EQ(DrawnBox(kept.Pixels()).w, 320 - 74) << "both sprites drawn";
+}
+
+TEST_F(SpriteRasterTest, AWindowDrawsABigNewPictureFromAStandInUntilTheWorkersHaveRasterisedIt) {
+    ASSERT_NE(atlas, nullptr);
+    const auto source = ImageSource::Load(folder.file());
+    ASSERT_TRUE(source);
+    struct Case {
+        const char* what;
+        bool laterFramesWait;  // a frame that cannot wait for the workers (a screenshot, a headless run)
+    };
+    const Case cases[] = {{"window frames", false}, {"a frame that takes the pending raster", true}};
+    for (const Case& c : cases) {
+        atlas = folder.Load();
+        OffscreenTarget target(400, 200);
+        Frame(target.device(), true);  // the first frame is a one-off, rasterising everything at once
+        // 600 px per unit: the sprite's own size is 360 × 240 pixels, past the size left to the workers.
+        camera->orthographicSize = 1.0f / 6.0f;
+        SpriteRenderer* sprite = AddSprite("stripes", {0, 0});
+        const RasterFrame first = Frame(target.device(), true);
+        EXPECT_EQ(first.rasterised, 1) << c.what << ": only the stand-in at once";
+        EXPECT_EQ(first.stretched, 1) << c.what;
+        EXPECT_EQ(first.exact, 0) << c.what;
+        EXPECT_GT(DrawnBox(target.Pixels()).w, 0) << c.what << ": the stand-in is drawn";
+
+        int frames = 1;
+        while (Frame(target.device(), !c.laterFramesWait).exact != 1 && frames < 2000) {
+            ++frames;
+            SDL_Delay(1);
+        }
+        if (c.laterFramesWait) {
+            EXPECT_EQ(frames, 1) << c.what;
+        }
+        // 360 wide in the 400 of the target, 240 high of which the middle 200 are on it.
+        const SDL_Surface& pixels = target.Pixels();
+        const SDL_Rect onTarget = DrawnBox(pixels);
+        ASSERT_EQ(onTarget.w, 360) << c.what;
+        ASSERT_EQ(onTarget.h, 200) << c.what;
+        const SurfacePtr raster = source->Rasterise(360, 240);
+        ASSERT_NE(raster, nullptr);
+        SurfacePtr part(SDL_CreateRGBSurfaceWithFormat(0, 360, 200, 32, SDL_PIXELFORMAT_RGBA32));
+        SDL_SetSurfaceBlendMode(raster.get(), SDL_BLENDMODE_NONE);
+        SDL_Rect middle{0, 20, 360, 200};
+        ASSERT_EQ(SDL_BlitSurface(raster.get(), &middle, part.get(), nullptr), 0);
+        EXPECT_EQ(PixelsOffTheRaster(pixels, onTarget, *part), 0) << c.what << ": drawn 1:1 once made";
+        world.Destroy(&sprite->gameObject());
+        world.Step(1.0 / 60.0);
+    }
 }
 
 }  // namespace

@@ -1,15 +1,11 @@
 #include "platform/app/Application.h"
 
 #include <SDL_image.h>
-#include <SDL_opengl.h>
 #include <SDL_ttf.h>
 
-#include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -17,10 +13,12 @@
 #include "platform/Paths.h"
 #include "platform/Services.h"
 #include "platform/animation/Tween.h"
+#include "platform/app/GlRendererProbe.h"
 #include "platform/app/ProcessStats.h"
 #include "platform/automation/ScriptRunner.h"
 #include "platform/net/HttpClient.h"
 #include "platform/render/RasterCache.h"
+#include "platform/render/RasterWorkers.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Sprite.h"
@@ -46,88 +44,13 @@ namespace {
 // this long a frame.
 constexpr double kHeadlessNetworkSettleSeconds = 15.0;
 
-// GL_RENDERER of a throwaway context on a hidden window; empty when there is no GL.
-std::string ProbeGlRenderer() {
-    SDL_Window* probe = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
-                                         SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!probe) return {};
-    std::string name;
-    if (SDL_GLContext context = SDL_GL_CreateContext(probe)) {
-        using GetString = const GLubyte*(APIENTRY*)(GLenum);
-        if (auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"))) {
-            if (const GLubyte* text = getString(GL_RENDERER)) name = reinterpret_cast<const char*>(text);
-        }
-        SDL_GL_DeleteContext(context);
-    }
-    SDL_DestroyWindow(probe);
-    return name;
-}
-
-// The probe runs in a child process: a GL driver once loaded stays mapped (a software rasteriser costs
-// some 50 MB of resident memory), and the child asks while the parent sets up the rest.
-class GlRendererProbe {
-  public:
-    // Call before SDL and any thread start: the child forks from a single-threaded process.
-    void Start() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        child_ = fork();
-        if (child_ == 0) {
-            close(fds[0]);
-            std::string name;
-            if (SDL_Init(SDL_INIT_VIDEO) == 0) name = ProbeGlRenderer();
-            const ssize_t written = write(fds[1], name.data(), name.size());
-            _exit(written == static_cast<ssize_t>(name.size()) ? 0 : 1);
-        }
-        close(fds[1]);
-        if (child_ < 0) {
-            close(fds[0]);
-            return;
-        }
-        fd_ = fds[0];
-    }
-
-    // The child's answer; empty when it gave none within a few seconds.
-    std::string Result() {
-        std::string name;
-        if (fd_ < 0) return name;
-        constexpr int kTimeoutMs = 5000;
-        pollfd p{fd_, POLLIN, 0};
-        char buffer[256];
-        bool answered = false;
-        while (poll(&p, 1, kTimeoutMs) > 0) {
-            const ssize_t n = read(fd_, buffer, sizeof buffer);
-            // The end of the pipe is the child exiting, which it may not have finished yet.
-            answered = n == 0;
-            if (n <= 0) break;
-            name.append(buffer, static_cast<size_t>(n));
-        }
-        close(fd_);
-        fd_ = -1;
-        int status = 0;
-        if (!answered) {
-            kill(child_, SIGKILL);
-            waitpid(child_, &status, 0);
-            return {};
-        }
-        waitpid(child_, &status, 0);
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? name : std::string();
-    }
-
-    ~GlRendererProbe() {
-        if (fd_ >= 0) Result();
-    }
-
-  private:
-    pid_t child_ = -1;
-    int fd_ = -1;
-};
 }  // namespace
 
 Application::Application(AppOptions options) : options_(std::move(options)) {}
 
 Application::~Application() {
     Quit();
+    if (glProbe_ && glProbe_->pending()) GlRendererMemo(GlProbeMemoFile()).Keep(glProbe_->Result());
     Services::Install(nullptr, nullptr, nullptr, nullptr);
     world_.reset();
     // After the world: objects going may still cancel their requests.
@@ -145,16 +68,22 @@ Application::~Application() {
     audio_.reset();
     if (windowRenderer_) SDL_DestroyRenderer(windowRenderer_);
     if (window_) SDL_DestroyWindow(window_);
+    // Its threads make SDL surfaces, so they end before SDL does.
+    RasterWorkers::Stop();
     if (sdlReady_) {
         TTF_Quit();
         SDL_Quit();
     }
 }
 
+std::string Application::GlProbeMemoFile() {
+    return Paths::DataDir() + "/renderer-probe.txt";
+}
+
 bool Application::Init(std::string* error) {
     const bool renderDriverSet = std::getenv("SDL_RENDER_DRIVER") != nullptr;
-    GlRendererProbe glProbe;
-    if (!options_.headless && NeedsGlProbe(options_.renderer, renderDriverSet)) glProbe.Start();
+    glProbe_ = std::make_unique<GlRendererProbe>();
+    if (!options_.headless && NeedsGlProbe(options_.renderer, renderDriverSet)) glProbe_->Start();
     if (options_.headless) {
         // No display and no sound card: every output is recorded or rendered offscreen.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
@@ -176,6 +105,7 @@ bool Application::Init(std::string* error) {
 
     world_ = std::make_unique<World>();
     world_->screen().SetWindowSize(options_.width, options_.height);
+    world_->screen().SetRealTime(!options_.headless);
     if (options_.clock) world_->clock().Set(*options_.clock, 0.0);
     audio_ =
         options_.headless && !options_.mixer ? AudioSystem::CreateRecording() : AudioSystem::CreateMixer();
@@ -214,8 +144,22 @@ bool Application::Init(std::string* error) {
             *error = std::string("no window: ") + SDL_GetError();
             return false;
         }
-        // As late as can be: the probe's child takes longer than everything above.
-        rendererChoice_ = ChooseRenderer(options_.renderer, renderDriverSet, glProbe.Result());
+        // As late as can be: the probe's child takes longer than everything above. An answer kept from
+        // an earlier start is not waited for; this start's answer is kept at its end.
+        std::string glRenderer;
+        bool recalled = false;
+        if (glProbe_->pending()) {
+            const GlRendererMemo memo(GlProbeMemoFile());
+            if (auto kept = memo.Recall()) {
+                glRenderer = *kept;
+                recalled = true;
+            } else {
+                glRenderer = glProbe_->Result();
+                memo.Keep(glRenderer);
+            }
+        }
+        rendererChoice_ = ChooseRenderer(options_.renderer, renderDriverSet, glRenderer);
+        if (recalled) rendererChoice_.reason += ", as an earlier start found";
         if (!CreateWindowRenderer(error)) return false;
         windowDevice_ = std::make_unique<RenderDevice>(windowRenderer_);
     }
@@ -406,7 +350,7 @@ int Application::RunWindow() {
         int h = 0;
         SDL_GetRendererOutputSize(windowRenderer_, &w, &h);
         world_->screen().SetWindowSize(w, h);
-        render_->Render(*world_, *windowDevice_);
+        render_->Render(*world_, *windowDevice_, true);
         SDL_RenderPresent(windowRenderer_);
         if (options_.MeasurementRun()) CountMeasuredFrame();
         // Pace to the target frame rate when vsync does not.

@@ -28,6 +28,8 @@ class DialogPopup;
 // The process: SDL, the world, audio, device and rendering, and one of two backends driving frames.
 // The window backend renders to an SDL window at the target frame rate; the headless backend has no
 // window and no sound device, advances exactly 1/60 s per frame and takes its input from a script.
+class GlRendererProbe;
+
 class Application {
   public:
     static constexpr double kHeadlessFrame = 1.0 / 60.0;
@@ -59,6 +61,7 @@ class Application {
     const AppOptions& options() const { return options_; }
 
   private:
+    static std::string GlProbeMemoFile();
     int RunWindow();
     int RunHeadless();
     void HandleEvent(const SDL_Event& event);
@@ -86,6 +89,7 @@ class Application {
     // The headless screenshots' image, with its textures, kept between shots of the same size.
     std::unique_ptr<OffscreenTarget> screenshotTarget_;
     RendererChoice rendererChoice_;
+    std::unique_ptr<GlRendererProbe> glProbe_;
     process::FrameStats frameStats_;
     bool sdlReady_ = false;
     bool quitDone_ = false;

@@ -54,9 +54,15 @@ inline double PeakRssMiB() {
 class FrameStats {
   public:
     void FramePresented() {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
         if (frames_ == 0) {
             firstFrameSeconds_ = SecondsSinceStart();
+        } else if (!marked_) {
+            const double gap = Seconds(now) - Seconds(lastPresent_);
+            if (gap > longestStartFrame_) longestStartFrame_ = gap;
         }
+        lastPresent_ = now;
         ++frames_;
         if (marked_) ++markedFrames_;
     }
@@ -78,22 +84,31 @@ class FrameStats {
         const double wall = marked_ ? static_cast<double>(now.tv_sec - markWall_.tv_sec) +
                                           static_cast<double>(now.tv_nsec - markWall_.tv_nsec) * 1e-9
                                     : 0.0;
-        char text[256];
-        std::snprintf(text, sizeof text,
-                      "stats: frames=%lld first_frame_ms=%.0f cpu_ms=%.0f measured_frames=%lld "
-                      "measured_cpu_ms=%.1f measured_wall_ms=%.1f peak_rss_mib=%.1f",
-                      frames_, firstFrameSeconds_ * 1000.0, cpu * 1000.0, markedFrames_,
-                      marked_ ? (cpu - markCpu_) * 1000.0 : 0.0, wall * 1000.0, PeakRssMiB());
+        char text[320];
+        std::snprintf(
+            text, sizeof text,
+            "stats: frames=%lld first_frame_ms=%.0f cpu_ms=%.0f measured_frames=%lld "
+            "measured_cpu_ms=%.1f measured_wall_ms=%.1f peak_rss_mib=%.1f longest_start_frame_ms=%.1f",
+            frames_, firstFrameSeconds_ * 1000.0, cpu * 1000.0, markedFrames_,
+            marked_ ? (cpu - markCpu_) * 1000.0 : 0.0, wall * 1000.0, PeakRssMiB(),
+            longestStartFrame_ * 1000.0);
         return text;
     }
 
   private:
+    static double Seconds(const timespec& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    }
+
     long long frames_ = 0;
     long long markedFrames_ = 0;
     double firstFrameSeconds_ = -1.0;
     bool marked_ = false;
     double markCpu_ = 0.0;
     timespec markWall_{};
+    timespec lastPresent_{};
+    // The longest gap between two presented frames before the mark: the splash, the logo and the menu.
+    double longestStartFrame_ = 0.0;
 };
 
 }  // namespace engine::process

@@ -31,7 +31,10 @@ int PackedAtlas::PixelSize(int designPixels, float scale) {
 }
 
 PackedAtlas::Placed PackedAtlas::Add(int index, int width, int height) {
-    SurfacePtr image = (*sources_)[index].Rasterise(width, height);
+    return AddPixels(index, (*sources_)[index].Rasterise(width, height));
+}
+
+PackedAtlas::Placed PackedAtlas::AddPixels(int index, SurfacePtr image) {
     if (!image) return {};
     // A page nobody draws from has gone with its texture: close it rather than bring it back half used.
     for (int p = 0; p < static_cast<int>(pages_.size()); ++p) {

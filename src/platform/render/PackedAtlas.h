@@ -89,6 +89,9 @@ class PackedAtlas {
     // Source `index` rasterised at exactly width × height and put on a page; a null page when it can't be
     // rasterised.
     Placed Add(int index, int width, int height);
+    // Pixels of source `index` rasterised elsewhere (null: they could not be) put on a page.
+    Placed AddPixels(int index, SurfacePtr image);
+    const std::shared_ptr<const std::vector<ImageSource>>& sources() const { return sources_; }
     int livePageCount() const;
 
     // The pixel size of a design size at a scale; never below one pixel.

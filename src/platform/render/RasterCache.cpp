@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -102,7 +103,10 @@ void RasterCache::Store(std::span<const unsigned char> picture, const SDL_Surfac
     std::error_code ec;
     std::filesystem::create_directories(Folder(), ec);
     const std::string file = FileFor(Hash(picture, rgba.w, rgba.h));
-    const std::string temporary = file + ".tmp" + std::to_string(::getpid());
+    // Per process and thread: the background workers may store the same picture at once.
+    static std::atomic<unsigned> serial{0};
+    const std::string temporary =
+        file + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(serial.fetch_add(1));
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out) return;

@@ -11,7 +11,8 @@ namespace engine {
 // Rasterised vector art kept on disk by content, so that a second start draws its pictures without
 // running the SVG rasteriser again. One file per picture and pixel size, named by a hash of the picture's
 // bytes and the size; the file repeats the size and the byte count, so a stale or damaged file is only a
-// miss. Off until a folder is set; used from the main thread only.
+// miss. Off until a folder is set (from the main thread, before any picture is rasterised); loads and
+// stores may come from any thread.
 class RasterCache {
   public:
     // The folder is made on the first store; an empty folder turns the cache off. A folder grown past

@@ -17,6 +17,9 @@ struct RasterFrame {
     // every size asked for is rasterised at once.
     bool oneOff = true;
     int budget = kBudget;
+    // Big rasters may be made by the background workers while a stand-in is drawn (a window's frames;
+    // never a one-off, which must show every picture whole).
+    bool background = false;
 
     // Sprite draws from a raster of exactly the drawn size, draws stretched from another, and rasters made.
     int exact = 0;

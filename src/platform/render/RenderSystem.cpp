@@ -83,12 +83,13 @@ Camera* RenderSystem::mainCamera() const {
     return nullptr;
 }
 
-void RenderSystem::Render(World& world, RenderDevice& device) {
+void RenderSystem::Render(World& world, RenderDevice& device, bool backgroundRasters) {
     // Frames count from 1, so that 0 is never a frame drawn before.
     RasterFrame frame;
     frame.number = static_cast<uint64_t>(world.time().frameCount()) + 1;
     const uint64_t last = lastFrame_.number;
     frame.oneOff = last == 0 || frame.number < last || frame.number > last + 1;
+    frame.background = backgroundRasters && !frame.oneOff;
     RenderContext context(device, frame);
     const Camera* camera = Camera::main(world);
     context.Clear(camera ? camera->backgroundColor : Color::Black());

@@ -19,7 +19,9 @@ struct CameraView;
 // Add it to the world before the objects that draw. Only the main camera renders.
 class RenderSystem : public EngineSystem {
   public:
-    void Render(World& world, RenderDevice& device);
+    // With backgroundRasters (a window's frames), big new pictures are rasterised by worker threads and
+    // drawn from a small stand-in until they are ready.
+    void Render(World& world, RenderDevice& device, bool backgroundRasters = false);
 
     // Cameras, sprites and labels register themselves from OnEnable to OnDisable.
     void Register(Camera& camera);

@@ -153,22 +153,50 @@ SpriteAtlas::CachedRaster* SpriteAtlas::Nearest(SpriteRasters& r, SDL_Point size
     return covering ? covering : largest;
 }
 
-SpriteAtlas::CachedRaster* SpriteAtlas::Make(SpriteRasters& r, int index, SDL_Point size,
-                                             uint64_t frame) const {
+SpriteAtlas::CachedRaster* SpriteAtlas::Slot(SpriteRasters& r, uint64_t frame) const {
     CachedRaster* slot = nullptr;
     for (CachedRaster& c : r.rasters) {
-        if (c.size.x == 0) {
-            slot = &c;
-            break;
-        }
+        if (c.size.x == 0) return &c;
         if (c.lastFrame != frame && (!slot || c.lastUse < slot->lastUse)) slot = &c;
     }
+    return slot;
+}
+
+SpriteAtlas::CachedRaster* SpriteAtlas::Make(SpriteRasters& r, int index, SDL_Point size,
+                                             uint64_t frame) const {
+    CachedRaster* slot = Slot(r, frame);
     if (!slot) return nullptr;
     slot->placed.Retire();
     slot->placed = packed_.Add(index, size.x, size.y);
     slot->size = size;
     r.any = true;
     Use(*slot, frame);
+    return slot;
+}
+
+SpriteAtlas::CachedRaster* SpriteAtlas::MakeOrQueue(SpriteRasters& r, int index, SDL_Point size,
+                                                    const RasterFrame& frame) const {
+    const bool big = static_cast<long long>(size.x) * size.y >= kBackgroundPixels;
+    if (!frame.background || !big) return Make(r, index, size, frame.number);
+    if (!r.job) r.job = RasterWorkers::Start(packed_.sources(), index, size);
+    if (r.any) return nullptr;
+    const SDL_Point standIn{std::max(1, size.x / kStandInDivisor), std::max(1, size.y / kStandInDivisor)};
+    return Make(r, index, standIn, frame.number);
+}
+
+SpriteAtlas::CachedRaster* SpriteAtlas::Collect(SpriteRasters& r, int index, const RasterFrame& frame) const {
+    if (!r.job) return nullptr;
+    if (frame.background && !r.job->ready()) return nullptr;
+    CachedRaster* slot = Slot(r, frame.number);
+    if (!slot) return nullptr;
+    const SDL_Point size = r.job->size();
+    SurfacePtr pixels = r.job->Take();
+    r.job.reset();
+    slot->placed.Retire();
+    slot->placed = packed_.AddPixels(index, std::move(pixels));
+    slot->size = size;
+    r.any = true;
+    Use(*slot, frame.number);
     return slot;
 }
 
@@ -208,6 +236,7 @@ PackedSprite SpriteAtlas::Raster(const Sprite& sprite, SDL_Point size, SDL_Point
                                  RasterFrame& frame) const {
     if (&sprite.atlas() != this) return {};
     SpriteRasters& r = rasters_[sprite.index()];
+    Collect(r, sprite.index(), frame);
     if (CachedRaster* exact = Find(r, size)) {
         Use(*exact, frame.number);
         ++frame.exact;
@@ -224,14 +253,16 @@ PackedSprite SpriteAtlas::Raster(const Sprite& sprite, SDL_Point size, SDL_Point
     const bool settled = lasts && cooled && frame.budget > 0;
     if (fits(size) && (frame.oneOff || firstFits || settled)) {
         const bool budgeted = r.any && !frame.oneOff;
-        if (CachedRaster* made = Make(r, sprite.index(), size, frame.number)) {
+        if (CachedRaster* made = MakeOrQueue(r, sprite.index(), size, frame)) {
             if (budgeted) {
                 --frame.budget;
                 r.lastMadeFrame = frame.number;
             }
             ++frame.rasterised;
-            ++frame.exact;
-            return made->placed.packed();
+            if (made->size.x == size.x && made->size.y == size.y) {
+                ++frame.exact;
+                return made->placed.packed();
+            }
         }
     }
     CachedRaster* best = Nearest(r, size);
@@ -240,7 +271,7 @@ PackedSprite SpriteAtlas::Raster(const Sprite& sprite, SDL_Point size, SDL_Point
         !best || (!Find(r, natural) && (natural.x > best->size.x || natural.y > best->size.y));
     if (enlarges && naturalHelps && fits(natural) && (!r.any || frame.budget > 0)) {
         const bool budgeted = r.any;
-        if (CachedRaster* made = Make(r, sprite.index(), natural, frame.number)) {
+        if (CachedRaster* made = MakeOrQueue(r, sprite.index(), natural, frame)) {
             if (budgeted) --frame.budget;
             ++frame.rasterised;
             best = made;
@@ -249,7 +280,8 @@ PackedSprite SpriteAtlas::Raster(const Sprite& sprite, SDL_Point size, SDL_Point
     if (!best) {
         // Even the natural size is too large to rasterise.
         if (!fits(size)) return {};
-        best = Make(r, sprite.index(), size, frame.number);
+        best = MakeOrQueue(r, sprite.index(), size, frame);
+        if (!best) return {};
         ++frame.rasterised;
     }
     Use(*best, frame.number);

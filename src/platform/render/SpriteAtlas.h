@@ -11,6 +11,7 @@
 #include "platform/render/ImageSource.h"
 #include "platform/render/PackedAtlas.h"
 #include "platform/render/RasterFrame.h"
+#include "platform/render/RasterWorkers.h"
 #include "platform/render/Sprite.h"
 
 namespace engine {
@@ -36,6 +37,11 @@ class SpriteAtlas : public std::enable_shared_from_this<SpriteAtlas> {
     static constexpr uint64_t kRasterCooldownFrames = 8;
     // Larger sizes (a sprite scaled far beyond the screen) are stretched rather than rasterised.
     static constexpr int kMaxRasterSide = 4096;
+    // Rasters of at least this many pixels are made in the background where the frame allows (a few
+    // milliseconds of vector art each); until then the sprite is stretched from what it has, or from a
+    // stand-in of a quarter of each side made at once (a sixteenth of the work).
+    static constexpr int kBackgroundPixels = 256 * 256;
+    static constexpr int kStandInDivisor = 4;
 
     // Null when the folder doesn't exist; files that fail to load are reported on stderr and left out.
     static std::shared_ptr<SpriteAtlas> LoadFolder(const std::string& folderPath);
@@ -83,6 +89,8 @@ class SpriteAtlas : public std::enable_shared_from_this<SpriteAtlas> {
         std::array<WatchedSize, kWatchedSizes> watched;
         uint64_t lastMadeFrame = 0;
         bool any = false;
+        // A raster being made in the background, at most one per sprite.
+        std::shared_ptr<RasterJob> job;
     };
 
     CachedRaster* Find(SpriteRasters& r, SDL_Point size) const;
@@ -91,6 +99,13 @@ class SpriteAtlas : public std::enable_shared_from_this<SpriteAtlas> {
     // Null when every slot was drawn from this frame: a sprite drawn at many sizes at once (particles)
     // stretches the rest rather than rasterising them over each other.
     CachedRaster* Make(SpriteRasters& r, int index, SDL_Point size, uint64_t frame) const;
+    // Make, or where the frame allows and the raster is big, a job for the workers: then the stand-in
+    // if the sprite has nothing yet, else null (the caller stretches what there is).
+    CachedRaster* MakeOrQueue(SpriteRasters& r, int index, SDL_Point size, const RasterFrame& frame) const;
+    // The finished background raster put in a slot; null while it is not finished (the frame can wait
+    // only when it is a one-off or not a window's).
+    CachedRaster* Collect(SpriteRasters& r, int index, const RasterFrame& frame) const;
+    CachedRaster* Slot(SpriteRasters& r, uint64_t frame) const;
     void Use(CachedRaster& c, uint64_t frame) const;
     static bool Lasts(SpriteRasters& r, SDL_Point size, uint64_t frame);
 
