@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/AssetFiles.h"
 #include "platform/Math.h"
 #include "platform/audio/AudioClip.h"
 
@@ -159,7 +160,9 @@ void MixerAudioBackend::ApplyPause(int channel) const {
 
 bool MixerAudioBackend::PlayStream(const AudioClip& clip, bool loop, float volume) {
     if (clip.filePath().empty()) return false;
-    stream_ = Mix_LoadMUS(clip.filePath().c_str());
+    // The music reads its stream while it plays; Mix_FreeMusic closes it.
+    SDL_RWops* file = AssetFiles::Open(clip.filePath());
+    stream_ = file ? Mix_LoadMUS_RW(file, 1) : nullptr;
     if (stream_ == nullptr) return false;
     // As for a channel: started muted and held while everything is, so none of it is heard early.
     Mix_VolumeMusic(allPaused_ ? 0 : MixVolume(volume));
