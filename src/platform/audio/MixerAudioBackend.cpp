@@ -8,6 +8,7 @@
 
 #include "platform/AssetFiles.h"
 #include "platform/Math.h"
+#include "platform/app/StartupChecks.h"
 #include "platform/audio/AudioClip.h"
 
 namespace engine {
@@ -23,6 +24,7 @@ int MixVolume(float volume) {
 }  // namespace
 
 MixerAudioBackend::MixerAudioBackend() {
+    AvoidAudioDriversWithoutDevice();
     sdlAudio_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (sdlAudio_) {
         Mix_Init(MIX_INIT_OGG);  // without it only WAV loads, which is no reason to stay silent
