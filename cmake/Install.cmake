@@ -8,7 +8,10 @@ if(IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_DATADIR
 endif()
 set(PIMOLY_INSTALL_ASSETS ${CMAKE_INSTALL_DATADIR}/pimoly/assets)
 
-install(TARGETS pimoly pimoly-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS pimoly RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(PIMOLY_BUILD_SERVER)
+  install(TARGETS pimoly-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 # The test fixtures stay behind.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${PIMOLY_INSTALL_ASSETS}
   REGEX "/assets/test$" EXCLUDE)
@@ -19,9 +22,11 @@ install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\"
     -P \"${CMAKE_SOURCE_DIR}/cmake/FolderIndex.cmake\" COMMAND_ERROR_IS_FATAL ANY)")
 
 # The backend's content and console definitions, for pimoly-server to find by its own location too.
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/content/ DESTINATION ${CMAKE_INSTALL_DATADIR}/pimoly/content
-  REGEX "/content/banners/src$" EXCLUDE)
-install(FILES ${CMAKE_SOURCE_DIR}/server/console.json DESTINATION ${CMAKE_INSTALL_DATADIR}/pimoly)
+if(PIMOLY_BUILD_SERVER)
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/content/ DESTINATION ${CMAKE_INSTALL_DATADIR}/pimoly/content
+    REGEX "/content/banners/src$" EXCLUDE)
+  install(FILES ${CMAKE_SOURCE_DIR}/server/console.json DESTINATION ${CMAKE_INSTALL_DATADIR}/pimoly)
+endif()
 
 # The menu entry and its icon: the runner itself, rasterised from its own drawing.
 set(PIMOLY_ICON ${CMAKE_BINARY_DIR}/icon/pimoly.png)
