@@ -17,7 +17,7 @@ bool Set(const char* variable) {
 }
 
 bool Chosen(const char* variable, const char* hint) {
-    const char* set = SDL_GetHint(hint);
+    const char* set = hint ? SDL_GetHint(hint) : nullptr;
     return Set(variable) || (set && *set);
 }
 
@@ -58,6 +58,16 @@ void AvoidAudioDriversWithoutDevice() {
     // Nothing left: no driver at all, which SDL reports as no device.
     SDL_SetHint(SDL_HINT_AUDIODRIVER, drivers.empty() ? "none" : drivers.c_str());
 #endif
+}
+
+std::string NoSoundDeviceReason(const char* sdlError) {
+    std::string reason = sdlError && *sdlError ? sdlError : "no audio driver started";
+#if defined(__linux__) && !defined(__ANDROID__)
+    std::error_code ec;
+    if (!Chosen("SDL_AUDIODRIVER", nullptr) && !std::filesystem::exists("/dev/snd", ec))
+        reason = "no sound card (/dev/snd) and no sound server; last tried: " + reason;
+#endif
+    return reason;
 }
 
 }  // namespace engine

@@ -21,5 +21,8 @@ std::string NoDisplayDriver(const char* driver);
 // through ALSA), and without the file and silent ones, which are never chosen unasked. A sound server
 // (PulseAudio, PipeWire) is still tried. Nothing when SDL_AUDIODRIVER chooses the driver.
 void AvoidAudioDriversWithoutDevice();
+// Why no sound device opened, for the one line that says so: SDL's error names only the last driver
+// tried, which says little once ALSA was left out.
+std::string NoSoundDeviceReason(const char* sdlError);
 
 }  // namespace engine

@@ -31,7 +31,8 @@ MixerAudioBackend::MixerAudioBackend() {
         open_ = Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
     }
     if (!open_) {
-        std::fprintf(stderr, "audio: no sound device (%s); continuing without sound\n", SDL_GetError());
+        std::fprintf(stderr, "audio: no sound device (%s); continuing without sound\n",
+                     NoSoundDeviceReason(SDL_GetError()).c_str());
         return;
     }
     Mix_AllocateChannels(kChannelCount);
