@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the game and the tests need; does nothing when all are present.
+# dpkg-dev and file let CPack list the .deb's library dependencies (cpack -G DEB).
 # With --window-bench, also what bench/window_bench.sh needs (a virtual X server and GNU time).
 set -euo pipefail
 packages=(
@@ -7,7 +8,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   nlohmann-json3-dev libssl-dev libcurl4-openssl-dev
   libcpp-httplib-dev libsqlite3-dev zlib1g-dev openssl
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev dpkg-dev file
   sox libsox-fmt-base fonts-dejavu-core fonts-wqy-microhei fonts-comfortaa fonts-mplus
 )
 window_bench_packages=(xvfb time)

@@ -2,11 +2,17 @@
 # Builds the game and its backend and starts both: the backend in the background on 127.0.0.1:8443 (unless
 # one already answers there), with its database in the player's data folder and a local certificate
 # authority that only this game trusts, then the game in a window. The backend stops when the game exits.
-# Arguments go to the game.
+# Builds only the game and the backend (not the tests and benchmarks). Arguments go to the game, except a
+# leading -j N, the build's job count (default: $PIMOLY_JOBS, else the number of CPUs).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+build_args=(--game)
+case "${1:-}" in
+  -j) build_args+=(-j "${2:?-j needs a number of jobs}"); shift 2 ;;
+  -j?*) build_args+=("$1"); shift ;;
+esac
 bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh"
+bash "$root/scripts/build.sh" "${build_args[@]}"
 
 certs="$root/build/certs"
 bash "$root/scripts/make-certs.sh" "$certs"

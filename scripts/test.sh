@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test; exits non-zero on any failure.
+# usage: scripts/test.sh [-j N]   (jobs for the build and the tests; default $PIMOLY_JOBS, else the CPUs)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=${PIMOLY_JOBS:-$(nproc 2>/dev/null || echo 2)}
+case "${1:-}" in
+  -j) jobs=${2:?-j needs a number of jobs}; shift 2 ;;
+  -j?*) jobs=${1#-j}; shift ;;
+esac
 bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh"
-jobs=$(nproc 2>/dev/null || echo 2)
+bash "$root/scripts/build.sh" -j "$jobs"
 cd "$root/build"
 ctest --output-on-failure -j "$jobs"

@@ -5,6 +5,7 @@
 #include <malloc.h>
 #endif
 
+#include "platform/Paths.h"
 #include "platform/app/Application.h"
 #include "scenes/GameScenes.h"
 
@@ -27,6 +28,14 @@ int main(int argc, char** argv) {
         std::cerr << "error: " << parsed.error << "\n" << engine::UsageText();
         return 2;
     }
+    // Before anything else starts: without its assets the game can only fail later and less clearly.
+    std::string where;
+    const auto assets = engine::Paths::LocateAssets(parsed.options->assetsDir, &where);
+    if (!assets) {
+        std::cerr << "error: " << where << std::endl;
+        return 1;
+    }
+    engine::Paths::SetAssetRoots(assets->assets, assets->generated);
     engine::Application app(*parsed.options);
     std::string error;
     if (!app.Init(&error)) {

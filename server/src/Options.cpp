@@ -2,8 +2,11 @@
 
 #include <charconv>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <system_error>
 #include <type_traits>
 
 namespace pimoly::server {
@@ -20,13 +23,50 @@ bool ParseInteger(const std::string& text, int64_t low, int64_t high, int64_t& o
     return true;
 }
 
+namespace fs = std::filesystem;
+
+fs::path ExecutableFolder() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : self.parent_path();
+}
+
+// The value of "key=" in the build tree's marker next to the executable; empty without one.
+std::string MarkerValue(const std::string& key) {
+    const fs::path folder = ExecutableFolder();
+    if (folder.empty()) return {};
+    std::ifstream marker(folder / "pimoly-assets.txt");
+    for (std::string line; std::getline(marker, line);) {
+        if (line.starts_with(key + "=")) return line.substr(key.size() + 1);
+    }
+    return {};
+}
+
+// Found at run time, so that an installed server can be moved: share/pimoly/ next to an installed one,
+// the repository's file named by the build tree's marker, or the bare name in the working folder.
+std::string Default(const char* installed, const char* markerKey, const char* bare) {
+    const fs::path folder = ExecutableFolder();
+    std::error_code ec;
+    if (!folder.empty()) {
+        const fs::path candidate = folder / ".." / "share" / "pimoly" / installed;
+        if (fs::exists(candidate, ec)) {
+            const fs::path tidy = fs::weakly_canonical(candidate, ec);
+            return ec ? candidate.string() : tidy.string();
+        }
+    }
+    const std::string named = MarkerValue(markerKey);
+    return named.empty() ? bare : named;
+}
+
 }  // namespace
 
 std::string DefaultContentDir() {
-    return PIMOLY_SERVER_CONTENT_DIR;
+    static const std::string dir = Default("content", "content", "content");
+    return dir;
 }
 std::string DefaultConsoleFile() {
-    return PIMOLY_SERVER_CONSOLE_FILE;
+    static const std::string file = Default("console.json", "console", "console.json");
+    return file;
 }
 
 std::string Usage() {

@@ -8,7 +8,7 @@
 
 namespace pimoly::server {
 
-// The repository's folders, fixed at build time.
+// The content folder and console file of wherever this server runs from (see Options.cpp).
 std::string DefaultContentDir();
 std::string DefaultConsoleFile();
 

@@ -1,19 +1,15 @@
 #include "platform/Resources.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/AssetFiles.h"
 #include "platform/Paths.h"
 
 namespace engine {
@@ -22,51 +18,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return text;
-}
-
 nlohmann::json ParseJsonFile(const fs::path& file) {
-    const std::optional<std::string> text = ReadFile(file);
+    const std::optional<std::string> text = AssetFiles::Read(file.string());
     if (!text) return nlohmann::json(nlohmann::json::value_t::discarded);
     return nlohmann::json::parse(*text, nullptr, false);
 }
 
 bool IsRegularFile(const fs::path& file) {
-    std::error_code ec;
-    return fs::is_regular_file(file, ec);
+    return AssetFiles::IsFile(file.string());
 }
-
-// A folder of its own for one image, so the image loads through the atlas loader alone; removed again
-// when the load is done, since the atlas keeps the image's bytes.
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        static std::atomic<unsigned> counter{0};
-        std::error_code ec;
-        path_ = fs::temp_directory_path(ec) /
-                ("pimoly-sprite-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(path_, ec);
-        ok_ = fs::create_directories(path_, ec);
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    bool ok() const { return ok_; }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-    bool ok_ = false;
-};
 
 // Bitmap font: the glyph map of the folder over the folder's images.
 std::shared_ptr<const Font> LoadBitmapFont(std::string_view name, const fs::path& folder) {
@@ -192,8 +152,7 @@ std::string Resources::FindFile(std::string_view path, std::initializer_list<std
 std::string Resources::FindFolder(std::string_view path) {
     if (!IsResourcePath(path)) return {};
     std::string folder = Paths::FindAsset(std::string(path));
-    std::error_code ec;
-    if (folder.empty() || !fs::is_directory(folder, ec)) return {};
+    if (folder.empty() || !AssetFiles::IsFolder(folder)) return {};
     return folder;
 }
 
@@ -248,22 +207,9 @@ std::shared_ptr<const Sprite> Resources::LoadSprite(std::string_view path) {
     const std::string file = FindFile(path, {".svg", ".png"});
     if (file.empty()) return nullptr;
     const fs::path source(file);
-    const std::string name = source.stem().string();
-
-    ScratchFolder scratch;
-    if (!scratch.ok()) return nullptr;
-    std::error_code ec;
-    if (!fs::copy_file(source, scratch.path() / source.filename(), ec)) return nullptr;
-    // Only this sprite's settings, so the atlas loader doesn't complain about the folder's other images.
-    const nlohmann::json settings = ParseJsonFile(source.parent_path() / "atlas.json");
-    if (settings.is_object() && settings.contains(name)) {
-        nlohmann::json own = nlohmann::json::object();
-        own[name] = settings.at(name);
-        std::ofstream out(scratch.path() / "atlas.json", std::ios::binary);
-        out << own.dump();
-    }
-    const std::shared_ptr<SpriteAtlas> atlas = SpriteAtlas::LoadFolder(scratch.path().string());
-    return atlas ? atlas->Get(name) : nullptr;
+    const std::shared_ptr<SpriteAtlas> atlas =
+        SpriteAtlas::LoadFile(source.parent_path().string(), source.filename().string());
+    return atlas ? atlas->Get(source.stem().string()) : nullptr;
 }
 
 std::shared_ptr<const Font> Resources::LoadFont(std::string_view path) {
@@ -279,7 +225,7 @@ std::shared_ptr<const Font> Resources::LoadFont(std::string_view path) {
 std::optional<std::string> Resources::LoadText(std::string_view path) {
     const std::string file = FindFile(path, {".json", ".txt"});
     if (file.empty()) return std::nullopt;
-    return ReadFile(file);
+    return AssetFiles::Read(file);
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/AssetFiles.h"
 #include "platform/Paths.h"
 #include "platform/World.h"
 
@@ -62,10 +63,9 @@ std::optional<std::vector<TimelineClip>> ParseTimelineClips(std::string_view jso
 std::optional<std::vector<TimelineClip>> LoadTimelineClips(const std::string& resourcePath) {
     const std::string file = Paths::FindAsset(resourcePath + ".json");
     if (file.empty()) return std::nullopt;
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return ParseTimelineClips(text.str());
+    const std::optional<std::string> text = AssetFiles::Read(file);
+    if (!text) return std::nullopt;
+    return ParseTimelineClips(*text);
 }
 
 void TimelineAnimation::AddClip(TimelineClip clip) {

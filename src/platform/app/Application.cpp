@@ -15,6 +15,7 @@
 #include "platform/animation/Tween.h"
 #include "platform/app/GlRendererProbe.h"
 #include "platform/app/ProcessStats.h"
+#include "platform/app/StartupChecks.h"
 #include "platform/automation/ScriptRunner.h"
 #include "platform/net/HttpClient.h"
 #include "platform/render/RasterCache.h"
@@ -81,6 +82,12 @@ std::string Application::GlProbeMemoFile() {
 }
 
 bool Application::Init(std::string* error) {
+    if (!options_.headless) {
+        // Before the GL probe's child, which would look for a display too.
+        *error = MissingDisplay();
+        if (!error->empty()) return false;
+        AvoidAudioDriversWithoutDevice();
+    }
     const bool renderDriverSet = std::getenv("SDL_RENDER_DRIVER") != nullptr;
     glProbe_ = std::make_unique<GlRendererProbe>();
     if (!options_.headless && NeedsGlProbe(options_.renderer, renderDriverSet)) glProbe_->Start();
@@ -89,13 +96,17 @@ bool Application::Init(std::string* error) {
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     }
-    const Uint32 subsystems =
-        options_.headless ? SDL_INIT_EVENTS : (SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS);
+    // Audio is the mixer's to start: without a sound device the game plays on silently.
+    const Uint32 subsystems = options_.headless ? SDL_INIT_EVENTS : (SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     if (SDL_Init(subsystems) != 0) {
         *error = std::string("SDL could not start: ") + SDL_GetError();
         return false;
     }
     sdlReady_ = true;
+    if (!options_.headless) {
+        *error = NoDisplayDriver(SDL_GetCurrentVideoDriver());
+        if (!error->empty()) return false;
+    }
     if (TTF_Init() != 0) {
         *error = std::string("SDL_ttf could not start: ") + TTF_GetError();
         return false;

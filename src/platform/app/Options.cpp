@@ -17,8 +17,8 @@ bool ParseNumber(std::string_view text, T& out) {
 }  // namespace
 
 const char* UsageText() {
-    return "usage: pimoly [--headless SCRIPT|-] [--seed N] [--data-dir DIR] [--clock ISO-LOCAL-TIME]\n"
-           "              [--lang EN|KO|JA|CHT|CHS] [--size WxH] [--scene NAME]\n"
+    return "usage: pimoly [--headless SCRIPT|-] [--seed N] [--data-dir DIR] [--assets DIR]\n"
+           "              [--clock ISO-LOCAL-TIME] [--lang EN|KO|JA|CHT|CHS] [--size WxH] [--scene NAME]\n"
            "              [--server https://HOST:PORT] [--ca CA-BUNDLE.pem] [--mixer]\n"
            "              [--renderer auto|software|accelerated] [--autopilot] [--frames N]\n"
            "              [--quit-after SECONDS]\n";
@@ -53,6 +53,9 @@ ParsedOptions ParseCommandLine(int argc, const char* const* argv) {
         } else if (arg == "--data-dir") {
             if (!value(v) || v.empty()) return fail("--data-dir needs a folder");
             options.dataDir = std::string(v);
+        } else if (arg == "--assets") {
+            if (!value(v) || v.empty()) return fail("--assets needs the folder of the game's assets");
+            options.assetsDir = std::string(v);
         } else if (arg == "--clock") {
             if (!value(v)) return fail("--clock needs a local time like 2026-12-22T19:30:00");
             options.clock = DateTime::ParseIso(v);

@@ -15,6 +15,7 @@ struct AppOptions {
     std::string script;  // file path, or "-" for standard input (headless only)
     std::optional<uint32_t> seed;
     std::string dataDir;
+    std::string assetsDir;  // the packaged assets; empty: found by where the executable is
     std::optional<DateTime> clock;
     std::optional<std::string> language;  // locale tag
     int width = 1136;

@@ -7,9 +7,10 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <utility>
+
+#include "platform/AssetFiles.h"
 
 namespace engine {
 
@@ -32,7 +33,8 @@ Mix_Chunk* AudioClip::chunk() const {
         Uint16 format = 0;
         int channels = 0;
         if (Mix_QuerySpec(&frequency, &format, &channels) == 0) return nullptr;  // no mixer yet
-        chunk_ = Mix_LoadWAV(filePath_.c_str());
+        SDL_RWops* stream = AssetFiles::Open(filePath_);
+        chunk_ = stream ? Mix_LoadWAV_RW(stream, 1) : nullptr;
         // A file that stopped decoding is not read again on every play.
         decodeFailed_ = chunk_ == nullptr;
     }
@@ -56,10 +58,37 @@ std::uint16_t Le16(const unsigned char* p) {
 
 // The length of an uncompressed WAV file from its chunk headers alone, without reading its samples.
 // nullopt for anything else (not RIFF WAVE, a compressed format, a header cut short).
+// Reads through an SDL stream, which closes when it goes.
+class WavReader {
+  public:
+    explicit WavReader(const std::string& filePath) : stream_(AssetFiles::Open(filePath)) {}
+    ~WavReader() {
+        if (stream_) SDL_RWclose(stream_);
+    }
+    WavReader(const WavReader&) = delete;
+    WavReader& operator=(const WavReader&) = delete;
+
+    bool Read(unsigned char* out, size_t size) {
+        return stream_ && SDL_RWread(stream_, out, 1, size) == size;
+    }
+    bool Skip(Sint64 bytes) { return stream_ && SDL_RWseek(stream_, bytes, RW_SEEK_CUR) >= 0; }
+    Sint64 Left() {
+        if (!stream_) return -1;
+        const Sint64 at = SDL_RWtell(stream_);
+        const Sint64 size = SDL_RWsize(stream_);
+        return at < 0 || size < 0 ? -1 : size - at;
+    }
+
+  private:
+    SDL_RWops* stream_;
+};
+
+// The length of an uncompressed WAV file from its chunk headers alone, without reading its samples.
+// nullopt for anything else (not RIFF WAVE, a compressed format, a header cut short).
 std::optional<double> WavSeconds(const std::string& filePath) {
-    std::ifstream in(filePath, std::ios::binary);
+    WavReader in(filePath);
     unsigned char riff[12];
-    if (!in.read(reinterpret_cast<char*>(riff), sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0 ||
+    if (!in.Read(riff, sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0 ||
         std::memcmp(riff + 8, "WAVE", 4) != 0) {
         return std::nullopt;
     }
@@ -67,29 +96,27 @@ std::optional<double> WavSeconds(const std::string& filePath) {
     std::uint32_t bytesPerSecond = 0;
     bool haveFormat = false;
     unsigned char header[8];
-    while (in.read(reinterpret_cast<char*>(header), sizeof header)) {
+    while (in.Read(header, sizeof header)) {
         const std::uint32_t size = Le32(header + 4);
         if (std::memcmp(header, "fmt ", 4) == 0) {
             unsigned char fmt[16];
-            if (size < sizeof fmt || !in.read(reinterpret_cast<char*>(fmt), sizeof fmt)) return std::nullopt;
+            if (size < sizeof fmt || !in.Read(fmt, sizeof fmt)) return std::nullopt;
             const std::uint16_t tag = Le16(fmt);
             constexpr std::uint16_t kPcm = 1, kFloat = 3, kExtensible = 0xFFFE;
             if (tag != kPcm && tag != kFloat && tag != kExtensible) return std::nullopt;
             rate = Le32(fmt + 4);
             bytesPerSecond = Le32(fmt + 8);
             haveFormat = rate > 0 && bytesPerSecond > 0;
-            in.seekg(size - sizeof fmt + (size & 1), std::ios::cur);
+            if (!in.Skip(size - sizeof fmt + (size & 1))) return std::nullopt;
         } else if (std::memcmp(header, "data", 4) == 0) {
             if (!haveFormat) return std::nullopt;
             // A file cut short plays what it holds.
-            const std::streamoff start = in.tellg();
-            in.seekg(0, std::ios::end);
-            const std::streamoff held = in.tellg() - start;
+            const Sint64 held = in.Left();
             if (held <= 0) return std::nullopt;
             const double bytes = std::min<double>(size, static_cast<double>(held));
             return bytes / bytesPerSecond;
-        } else {
-            in.seekg(size + (size & 1), std::ios::cur);
+        } else if (!in.Skip(size + (size & 1))) {
+            return std::nullopt;
         }
     }
     return std::nullopt;
@@ -108,7 +135,8 @@ std::shared_ptr<AudioClip> LoadAudioClip(const std::string& filePath, bool decod
     int channels = 0;
     if (decodeForMixer && Mix_QuerySpec(&frequency, &format, &channels) != 0) {
         // Only decoding tells a compressed clip's length; the mixer converts to its own format on load.
-        Mix_Chunk* chunk = Mix_LoadWAV(filePath.c_str());
+        SDL_RWops* stream = AssetFiles::Open(filePath);
+        Mix_Chunk* chunk = stream ? Mix_LoadWAV_RW(stream, 1) : nullptr;
         if (chunk == nullptr) return nullptr;
         return std::make_shared<AudioClip>(std::move(name), Seconds(chunk->alen, frequency, format, channels),
                                            chunk);
@@ -118,7 +146,8 @@ std::shared_ptr<AudioClip> LoadAudioClip(const std::string& filePath, bool decod
     SDL_AudioSpec spec{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (SDL_LoadWAV(filePath.c_str(), &spec, &buffer, &length) == nullptr) return nullptr;
+    SDL_RWops* stream = AssetFiles::Open(filePath);
+    if (!stream || SDL_LoadWAV_RW(stream, 1, &spec, &buffer, &length) == nullptr) return nullptr;
     SDL_FreeWAV(buffer);
     return std::make_shared<AudioClip>(std::move(name),
                                        Seconds(length, spec.freq, spec.format, spec.channels));

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/AssetFiles.h"
 #include "platform/Math.h"
+#include "platform/app/StartupChecks.h"
 #include "platform/audio/AudioClip.h"
 
 namespace engine {
@@ -22,13 +24,15 @@ int MixVolume(float volume) {
 }  // namespace
 
 MixerAudioBackend::MixerAudioBackend() {
+    AvoidAudioDriversWithoutDevice();
     sdlAudio_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (sdlAudio_) {
         Mix_Init(MIX_INIT_OGG);  // without it only WAV loads, which is no reason to stay silent
         open_ = Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
     }
     if (!open_) {
-        std::fprintf(stderr, "audio: no sound device (%s); continuing without sound\n", SDL_GetError());
+        std::fprintf(stderr, "audio: no sound device (%s); continuing without sound\n",
+                     NoSoundDeviceReason(SDL_GetError()).c_str());
         return;
     }
     Mix_AllocateChannels(kChannelCount);
@@ -159,7 +163,9 @@ void MixerAudioBackend::ApplyPause(int channel) const {
 
 bool MixerAudioBackend::PlayStream(const AudioClip& clip, bool loop, float volume) {
     if (clip.filePath().empty()) return false;
-    stream_ = Mix_LoadMUS(clip.filePath().c_str());
+    // The music reads its stream while it plays; Mix_FreeMusic closes it.
+    SDL_RWops* file = AssetFiles::Open(clip.filePath());
+    stream_ = file ? Mix_LoadMUS_RW(file, 1) : nullptr;
     if (stream_ == nullptr) return false;
     // As for a channel: started muted and held while everything is, so none of it is heard early.
     Mix_VolumeMusic(allPaused_ ? 0 : MixVolume(volume));

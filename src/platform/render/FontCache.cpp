@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/AssetFiles.h"
 #include "platform/render/Font.h"
 
 namespace engine {
@@ -84,7 +85,9 @@ TTF_Font* FontCache::Get(std::string_view path, int pixelSize, int outline) {
         started_ = true;
     }
     std::string file(path);
-    TTF_Font* font = TTF_OpenFont(file.c_str(), pixelSize);
+    // The font reads its file while it lives, so the stream goes with it (closed by TTF_CloseFont).
+    SDL_RWops* stream = AssetFiles::Open(file);
+    TTF_Font* font = stream ? TTF_OpenFontRW(stream, 1, pixelSize) : nullptr;
     if (!font) {
         std::fprintf(stderr, "FontCache: can't open font %s: %s\n", file.c_str(), TTF_GetError());
         failed_.push_back(std::move(file));

@@ -9,11 +9,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
 
+#include "platform/AssetFiles.h"
 #include "platform/render/RasterCache.h"
 
 namespace engine {
@@ -169,9 +169,9 @@ SurfacePtr ToRgba(SDL_Surface* surface) {
 std::optional<ImageSource> ImageSource::Load(const std::filesystem::path& file) {
     const std::string ext = LowerExtension(file);
     if (ext != ".svg" && ext != ".png") return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::optional<std::string> text = AssetFiles::Read(file.string());
+    if (!text) return std::nullopt;
+    std::vector<unsigned char> bytes(text->begin(), text->end());
     ImageSource source(ext == ".svg" ? Format::kSvg : Format::kPng, std::move(bytes));
     if (!source.Measure()) return std::nullopt;
     return source;

@@ -4,10 +4,13 @@
 
 #include <cstdio>
 
+#include "platform/AssetFiles.h"
+
 namespace engine {
 
 bool WriteJpegCopy(const std::string& source, const std::string& target, int quality, std::string* error) {
-    SDL_Surface* picture = IMG_Load(source.c_str());
+    SDL_RWops* stream = AssetFiles::Open(source);
+    SDL_Surface* picture = stream ? IMG_Load_RW(stream, 1) : nullptr;
     if (!picture) {
         if (error) *error = std::string("cannot read ") + source + ": " + IMG_GetError();
         return false;

@@ -6,8 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
+
+#include "platform/AssetFiles.h"
 
 namespace engine {
 
@@ -20,14 +21,13 @@ struct SpriteSettings {
     float pixelsPerUnit = SpriteAtlas::kDefaultPixelsPerUnit;
 };
 
-nlohmann::json ReadSettingsFile(const fs::path& folder) {
-    const fs::path file = folder / "atlas.json";
-    std::error_code ec;
-    if (!fs::exists(file, ec)) return nlohmann::json::object();
-    std::ifstream in(file);
-    nlohmann::json settings = nlohmann::json::parse(in, nullptr, false);
+nlohmann::json ReadSettingsFile(const std::string& folder) {
+    const std::string file = folder + "/atlas.json";
+    const std::optional<std::string> text = AssetFiles::Read(file);
+    if (!text) return nlohmann::json::object();
+    nlohmann::json settings = nlohmann::json::parse(*text, nullptr, false);
     if (!settings.is_object()) {
-        std::fprintf(stderr, "SpriteAtlas: %s is not a JSON object; using defaults\n", file.string().c_str());
+        std::fprintf(stderr, "SpriteAtlas: %s is not a JSON object; using defaults\n", file.c_str());
         return nlohmann::json::object();
     }
     return settings;
@@ -59,42 +59,47 @@ SpriteSettings SettingsFor(const nlohmann::json& all, const std::string& name, c
     return settings;
 }
 
-std::vector<fs::path> ImageFiles(const fs::path& folder) {
-    std::vector<fs::path> files;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        if (!entry.is_regular_file(ec)) continue;
-        std::string ext = entry.path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (ext == ".svg" || ext == ".png") files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());  // the same sprite wins a name clash on every machine
-    return files;
+bool IsImageName(const std::string& name) {
+    std::string ext = fs::path(name).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext == ".svg" || ext == ".png";
 }
 
 }  // namespace
 
 std::shared_ptr<SpriteAtlas> SpriteAtlas::LoadFolder(const std::string& folderPath) {
-    std::error_code ec;
-    if (!fs::is_directory(folderPath, ec)) {
+    std::optional<std::vector<std::string>> names = AssetFiles::List(folderPath);
+    if (!names) {
         std::fprintf(stderr, "SpriteAtlas: no folder %s\n", folderPath.c_str());
         return nullptr;
     }
+    std::erase_if(*names, [](const std::string& name) { return !IsImageName(name); });
+    return LoadFiles(folderPath, *names, ReadSettingsFile(folderPath), true);
+}
+
+std::shared_ptr<SpriteAtlas> SpriteAtlas::LoadFile(const std::string& folderPath,
+                                                   const std::string& fileName) {
+    if (!IsImageName(fileName)) return nullptr;
+    return LoadFiles(folderPath, {fileName}, ReadSettingsFile(folderPath), false);
+}
+
+std::shared_ptr<SpriteAtlas> SpriteAtlas::LoadFiles(const std::string& folderPath,
+                                                    const std::vector<std::string>& fileNames,
+                                                    const nlohmann::json& settings, bool wholeFolder) {
     auto atlas = std::make_shared<SpriteAtlas>(Private(), folderPath);
-    const nlohmann::json settings = ReadSettingsFile(folderPath);
-    const std::vector<fs::path> files = ImageFiles(folderPath);
-    atlas->sprites_.reserve(files.size());
-    atlas->sources_->reserve(files.size());
-    for (const fs::path& file : files) {
-        const std::string name = file.stem().string();
+    atlas->sprites_.reserve(fileNames.size());
+    atlas->sources_->reserve(fileNames.size());
+    for (const std::string& fileName : fileNames) {  // sorted: the same sprite wins a name clash everywhere
+        const std::string file = folderPath + "/" + fileName;
+        const std::string name = fs::path(fileName).stem().string();
         if (atlas->byName_.contains(name)) {
-            std::fprintf(stderr, "SpriteAtlas: %s: a sprite named \"%s\" is already loaded\n",
-                         file.string().c_str(), name.c_str());
+            std::fprintf(stderr, "SpriteAtlas: %s: a sprite named \"%s\" is already loaded\n", file.c_str(),
+                         name.c_str());
             continue;
         }
         std::optional<ImageSource> source = ImageSource::Load(file);
         if (!source) {
-            std::fprintf(stderr, "SpriteAtlas: can't load %s: %s\n", file.string().c_str(), SDL_GetError());
+            std::fprintf(stderr, "SpriteAtlas: can't load %s: %s\n", file.c_str(), SDL_GetError());
             continue;
         }
         const SpriteSettings s = SettingsFor(settings, name, folderPath);
@@ -106,8 +111,9 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::LoadFolder(const std::string& folderPa
         atlas->byName_.emplace(name, index);
     }
     atlas->rasters_.resize(atlas->sprites_.size());
+    // One file of a folder leaves the other files' settings unused, as it should.
     for (const auto& [name, value] : settings.items()) {
-        if (!atlas->byName_.contains(name)) {
+        if (wholeFolder && !atlas->byName_.contains(name)) {
             std::fprintf(stderr, "SpriteAtlas: %s/atlas.json names \"%s\", which has no image\n",
                          folderPath.c_str(), name.c_str());
         }

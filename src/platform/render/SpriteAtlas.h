@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "platform/render/ImageSource.h"
 #include "platform/render/PackedAtlas.h"
 #include "platform/render/RasterFrame.h"
@@ -45,6 +47,8 @@ class SpriteAtlas : public std::enable_shared_from_this<SpriteAtlas> {
 
     // Null when the folder doesn't exist; files that fail to load are reported on stderr and left out.
     static std::shared_ptr<SpriteAtlas> LoadFolder(const std::string& folderPath);
+    // One image of a folder as a one-sprite atlas, with its settings from the folder's atlas.json.
+    static std::shared_ptr<SpriteAtlas> LoadFile(const std::string& folderPath, const std::string& fileName);
     // An atlas of one picture that did not come with the game (a downloaded banner), at its own size.
     static std::shared_ptr<SpriteAtlas> FromImage(std::string name, ImageSource source);
 
@@ -72,6 +76,10 @@ class SpriteAtlas : public std::enable_shared_from_this<SpriteAtlas> {
     SpriteAtlas(Private, std::string folder) : folder_(std::move(folder)) {}
 
   private:
+    static std::shared_ptr<SpriteAtlas> LoadFiles(const std::string& folderPath,
+                                                  const std::vector<std::string>& fileNames,
+                                                  const nlohmann::json& settings, bool wholeFolder);
+
     struct CachedRaster {
         SDL_Point size{0, 0};  // 0 × 0: a free slot
         PackedAtlas::Placed placed;

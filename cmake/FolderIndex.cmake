@@ -1,0 +1,27 @@
+# Writes index.txt into every folder under ROOT: the names of the folder's files, one a line, sorted.
+# Phone packages can't list their folders, so the game reads a folder's files from its index
+# (src/platform/AssetFiles.h). Run over an installed or packaged asset tree:
+#   cmake -DROOT=DIR -P cmake/FolderIndex.cmake
+if(NOT ROOT OR NOT IS_DIRECTORY "${ROOT}")
+  message(FATAL_ERROR "FolderIndex: ROOT must be a folder (ROOT=${ROOT})")
+endif()
+file(GLOB_RECURSE _folders LIST_DIRECTORIES true "${ROOT}/*")
+list(APPEND _folders "${ROOT}")
+foreach(_folder IN LISTS _folders)
+  if(NOT IS_DIRECTORY "${_folder}")
+    continue()
+  endif()
+  file(GLOB _entries RELATIVE "${_folder}" "${_folder}/*")
+  set(_names "")
+  foreach(_entry IN LISTS _entries)
+    if(NOT IS_DIRECTORY "${_folder}/${_entry}" AND NOT _entry STREQUAL "index.txt")
+      list(APPEND _names "${_entry}")
+    endif()
+  endforeach()
+  list(SORT _names)
+  list(JOIN _names "\n" _text)
+  if(_names)
+    string(APPEND _text "\n")
+  endif()
+  file(WRITE "${_folder}/index.txt" "${_text}")
+endforeach()
