@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -54,5 +57,10 @@ void to_json(BasicJson& json, const OurgamesInfo& info) {
     json["iosBundleID"] = info.iosBundleID;
     json["aosBundleID"] = info.aosBundleID;
 }
+
+// The sibling-games document: one object whose "games" is a list of entries. Nothing when the text is
+// anything else (empty, not JSON, no such list, an entry that is not an object), so an answer that is no
+// list fails as a lost connection does instead of opening an empty popup. An empty list is a list.
+std::optional<std::vector<OurgamesInfo>> ReadOurgamesList(std::string_view json);
 
 }  // namespace pimoly
