@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 
@@ -25,7 +26,7 @@ class ScriptRunner {
     bool quitRequested() const { return quit_; }
 
   private:
-    void Frames(int count);
+    void Frames(int64_t count);
     bool Tap(std::string* error);
     bool Click(const std::string& path, std::string* error);
     void PressAt(float x, float y);
