@@ -22,9 +22,6 @@ namespace pimoly {
 namespace {
 
 constexpr long kTimeoutMilliseconds = 10000;
-// Far above a real sibling-games list and a real banner; anything longer is not one.
-constexpr size_t kMaxTextBytes = 1u << 20;
-constexpr size_t kMaxImageBytes = 4u << 20;
 constexpr size_t kMaxImageNameLength = 128;
 
 void SetLoading(bool shown) {
@@ -68,9 +65,10 @@ void NetworkManager::Awake() {
 void NetworkManager::SendToPacket(RequestMethodType methodType, std::string reqType,
                                   std::optional<std::string> messge_str,
                                   std::function<void(const std::string&)> completeCallback,
-                                  std::function<void()> failCallback) {
+                                  std::function<void()> failCallback,
+                                  std::function<bool(const std::string&)> acceptAnswer) {
     req_queue.push_back({methodType, std::move(reqType), std::move(messge_str), std::move(completeCallback),
-                         std::move(failCallback)});
+                         std::move(failCallback), std::move(acceptAnswer)});
 }
 
 void NetworkManager::Update() {
@@ -112,7 +110,8 @@ engine::Sequence NetworkManager::SendMessageToServer(std::string url) {
     engine::WaitUntil arrived([answer] { return answer->has_value(); });
     co_await arrived;
     std::erase(requests_, id);
-    if ((*answer)->ok()) {
+    const bool usable = (*answer)->ok() && (!last_ReqInfo.accept || last_ReqInfo.accept((*answer)->body));
+    if (usable) {
         res_queue.push_back({std::move((*answer)->body), last_ReqInfo});
     } else {
         ProcessException();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -26,6 +27,9 @@ class NetworkManager : public engine::Component {
         std::optional<std::string> message_str;
         std::function<void(const std::string&)> ok_callback;
         std::function<void()> fail_callback;
+        // What a usable answer looks like, when the requester knows: an answer it refuses takes the
+        // failure path (the dialog and fail_callback) as a lost connection does.
+        std::function<bool(const std::string&)> accept;
     };
     struct ResponseInfo {
         std::string rcv_message;
@@ -46,7 +50,8 @@ class NetworkManager : public engine::Component {
     void SendToPacket(RequestMethodType methodType, std::string reqType,
                       std::optional<std::string> messge_str,
                       std::function<void(const std::string&)> completeCallback,
-                      std::function<void()> failCallback);
+                      std::function<void()> failCallback,
+                      std::function<bool(const std::string&)> acceptAnswer = nullptr);
     void DownLoadImage(std::string imagePathURL, std::function<void(const std::string&)> callback);
 
     // Where DownLoadImage keeps an address's image: the banner folder of the data folder and the last piece
@@ -58,6 +63,11 @@ class NetworkManager : public engine::Component {
     // A banner is 187 × 173; a picture claiming far more would take that much memory to decode, so it is
     // neither kept nor shown.
     static constexpr int kMaxImageSide = 1024;
+    // Answers longer than these are cut off as they arrive and fail. A real list is a few kilobytes (a
+    // thousand games would not reach the cap) and a real banner some tens; 4 MiB holds even an
+    // uncompressed picture of the largest side allowed.
+    static constexpr size_t kMaxTextBytes = 1u << 20;
+    static constexpr size_t kMaxImageBytes = 4u << 20;
 
     bool requestInFlight() const { return last_sendTime.has_value(); }
     size_t pendingRequests() const { return req_queue.size(); }

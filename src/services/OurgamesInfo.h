@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -54,5 +58,15 @@ void to_json(BasicJson& json, const OurgamesInfo& info) {
     json["iosBundleID"] = info.iosBundleID;
     json["aosBundleID"] = info.aosBundleID;
 }
+
+// The sibling-games document: one object whose "games" is a list of at most kMaxOurgames entries. Nothing
+// when the text is anything else (empty, not JSON, no such list, an entry that is not an object, more
+// entries than that), so an answer that is no list fails as a lost connection does instead of opening an
+// empty popup. An empty list is a list.
+std::optional<std::vector<OurgamesInfo>> ReadOurgamesList(std::string_view json);
+// A maker lists a handful of games. Each row is a piece of UI and a banner download, so a list of
+// thousands (which the text cap still lets through) would stall the menu for seconds and take hundreds of
+// megabytes; past this it is no list of ours.
+inline constexpr size_t kMaxOurgames = 100;
 
 }  // namespace pimoly

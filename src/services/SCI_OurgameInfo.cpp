@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -194,7 +195,10 @@ bool SCI_OurgameInfo::ShowKeptBanner(const std::string& path) {
     if (!banner) return false;
     std::error_code error;
     std::optional<engine::ImageSource> picture;
-    if (std::filesystem::is_regular_file(path, error)) {
+    // Only what a download could have kept is read: a larger file is none of ours.
+    const auto size = std::filesystem::is_regular_file(path, error) ? std::filesystem::file_size(path, error)
+                                                                    : std::uintmax_t{0};
+    if (!error && size > 0 && size <= NetworkManager::kMaxImageBytes) {
         std::ifstream in(path, std::ios::binary);
         std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
                                          std::istreambuf_iterator<char>());

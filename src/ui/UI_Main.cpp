@@ -6,7 +6,6 @@
 
 #include "game/GameController.h"
 #include "game/GameData.h"
-#include "game/Serialization.h"
 #include "persistence/SaveLoad.h"
 #include "platform/Device.h"
 #include "platform/Services.h"
@@ -448,7 +447,7 @@ void UI_Main::OnClick_BTN_Gamelist() {
             [self](const std::string& json) {
                 if (auto* menu = self.get()) menu->SetGamelistString(json);
             },
-            nullptr);
+            nullptr, [](const std::string& json) { return ReadOurgamesList(json).has_value(); });
     } else if (auto* ui = UIController::instance()) {
         ui->SetActiveLoading(false);
     }
@@ -476,8 +475,8 @@ void UI_Main::SetGamelistString(const std::string& json) {
 
 void UI_Main::LoadOurgamesData(const std::string& json) {
     // A document that is not the list leaves an empty list rather than a stale one.
-    auto parsed = Serialization<OurgamesInfo>::FromJson(json);
-    ourGamesInfo = parsed ? parsed->ToList() : std::vector<OurgamesInfo>{};
+    auto parsed = ReadOurgamesList(json);
+    ourGamesInfo = parsed ? std::move(*parsed) : std::vector<OurgamesInfo>{};
 }
 
 void UI_Main::SetPopupGamelist(bool isActive) {

@@ -1,4 +1,5 @@
-// Sprite animators: controllers from JSON, triggers, exit time, frame events, time modes and bad data.
+// Sprite animators: controllers from JSON, triggers, exit time, frame events, time modes and bad data; the
+// timeline reader's bad data.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +11,7 @@
 #include "platform/World.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/AnimatorController.h"
+#include "platform/animation/TimelineAnimation.h"
 #include "platform/render/SpriteAtlas.h"
 #include "platform/render/SpriteRenderer.h"
 
@@ -383,6 +385,16 @@ TEST(AnimatorControllerTest, BadDataGivesNoController) {
          "loops"},
         {"an atlas that is not a path",
          "{\"atlas\":5,\"states\":[{\"name\":\"a\",\"fps\":8,\"frames\":[\"a\"]}]}", "atlas"},
+        {"a state that is a number", "{\"states\":[0]}", "states[0] is not an object"},
+        {"events that are no list",
+         "{\"states\":[{\"name\":\"a\",\"fps\":8,\"frames\":[\"a\"],\"events\":{}}]}", "events must be"},
+        {"an event that is a number",
+         "{\"states\":[{\"name\":\"a\",\"fps\":8,\"frames\":[\"a\"],\"events\":[7]}]}", "events[0]"},
+        {"a transition that is a number",
+         "{\"states\":[{\"name\":\"a\",\"fps\":8,\"frames\":[\"a\"]}],\"transitions\":[0]}",
+         "transitions[0]"},
+        {"fps past the float range", "{\"states\":[{\"name\":\"a\",\"fps\":1e300,\"frames\":[\"a\"]}]}",
+         "fps"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -436,6 +448,63 @@ TEST(AnimatorControllerTest, MissingSpritesShowPlaceholders) {
         EXPECT_TRUE(renderer->worldBounds().has_value()) << "the placeholder is drawn";
         EXPECT_EQ(recorder->heard, Strings{"CallbackAnimation"});
     }
+}
+
+// Timeline files are packaged, but one written wrongly must be refused with its reason, never throw.
+TEST(TimelineClipsTest, BadDocumentsAreRefusedWithTheirReason) {
+    struct Case {
+        const char* json;
+        const char* error;  // part of the reason
+    };
+    const Case cases[] = {
+        {"", "not valid JSON"},
+        {"[]", "not a JSON object"},
+        {R"({"animations":{}})", "animations must be a list"},
+        {R"({"animations":[0]})", "animations[0] is not an object"},
+        {R"({"animations":[{"duration":1}]})", "no name"},
+        {R"({"animations":[{"name":7}]})", "no name"},
+        {R"({"animations":[{"name":"a","tracks":[0]}]})", "tracks[0] is not an object"},
+        {R"({"animations":[{"name":"a","tracks":5}]})", "tracks must be a list"},
+        {R"({"animations":[{"name":"a","tracks":{"property":"x"}}]})", "tracks must be a list"},
+        {R"({"animations":[{"name":"a","tracks":[{"keys":[]}]}]})", "no property"},
+        {R"({"animations":[{"name":"a","tracks":[{"property":3}]}]})", "no property"},
+        {R"({"animations":[{"name":"a","tracks":[{"property":"x","keys":{}}]}]})", "keys must be a list"},
+        {R"({"animations":[{"name":"a","tracks":[{"property":"x","keys":[[0]]}]}]})", "keys[0]"},
+        {R"({"animations":[{"name":"a","tracks":[{"property":"x","keys":[[0,"1"]]}]}]})", "keys[0]"},
+        {R"({"animations":[{"name":"a","tracks":[{"property":"x","keys":[[1e300,1]]}]}]})", "keys[0]"},
+        {R"({"animations":[{"name":"a","events":[0]}]})", "events[0] is not an object"},
+        {R"({"animations":[{"name":"a","events":"E"}]})", "events must be a list"},
+        {R"({"animations":[{"name":"a","events":[{"time":0}]}]})", "events[0] has no name"},
+        {R"({"animations":[{"name":"a","events":[{"name":"E","time":"0"}]}]})", "time must be"},
+        {R"({"animations":[{"name":"a","duration":"1"}]})", "duration must be"},
+        {R"({"animations":[{"name":"a","duration":-1}]})", "duration must be"},
+        {R"({"animations":[{"name":"a","duration":1e39}]})", "duration must be"},
+        {R"({"animations":[{"name":"a","duration":null}]})", "duration must be"},
+        // A later animation's fault refuses the whole file.
+        {R"({"animations":[{"name":"a"},{"name":"b","tracks":[[]]}]})", "animations[1] (\"b\"): tracks[0]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        std::string error;
+        EXPECT_FALSE(ParseTimelineClips(c.json, &error).has_value());
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+
+    // What may be left out reads as nothing; events and keys come in time order.
+    const auto clips = ParseTimelineClips(
+        R"({"animations":[{"name":"bare"},{"name":"full","duration":2,"tracks":[{"property":"x",
+            "keys":[[1,10],[0,0]]}],"events":[{"name":"Late","time":1.5},{"name":"Start"}]}]})");
+    ASSERT_TRUE(clips.has_value());
+    ASSERT_EQ(clips->size(), 2u);
+    EXPECT_EQ((*clips)[0].duration, 0.0f);
+    EXPECT_TRUE((*clips)[0].tracks.empty());
+    EXPECT_TRUE((*clips)[0].events.empty());
+    const TimelineClip& full = (*clips)[1];
+    ASSERT_EQ(full.tracks.size(), 1u);
+    EXPECT_EQ(full.tracks[0].Evaluate(0.5f), 5.0f);
+    ASSERT_EQ(full.events.size(), 2u);
+    EXPECT_EQ(full.events[0].name, "Start");
+    EXPECT_EQ(full.events[1].name, "Late");
 }
 
 }  // namespace

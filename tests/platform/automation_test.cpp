@@ -2,15 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include <SDL_image.h>
 
 #include "platform/Paths.h"
+#include "platform/automation/ScriptArguments.h"
 #include "platform/render/SdlHandles.h"
 #include "support/HeadlessGame.h"
 
@@ -21,13 +25,16 @@ struct ProcessResult {
     std::string out;
 };
 
-ProcessResult RunExe(const std::string& arguments, const std::string& script) {
+// What the run prints goes to the result; `redirect` says where (by default both streams).
+ProcessResult RunExe(const std::string& arguments, const std::string& script,
+                     const std::string& redirect = "2>&1") {
     const auto dir = std::filesystem::temp_directory_path() / ("pimoly-exe-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto scriptPath = dir / "script.txt";
     std::ofstream(scriptPath) << script;
     const std::string cmd = std::string(PIMOLY_EXE) + " --headless " + scriptPath.string() +
-                            " --scene demo --data-dir " + (dir / "data").string() + " " + arguments + " 2>&1";
+                            " --scene demo --data-dir " + (dir / "data").string() + " " + arguments + " " +
+                            redirect;
     ProcessResult result{0, {}};
     FILE* pipe = popen(cmd.c_str(), "r");
     std::array<char, 4096> buffer{};
@@ -68,13 +75,25 @@ TEST(AutomationExe, ALineNotUnderstoodNamesItselfAndFailsTheRun) {
     for (const Case& c :
          {Case{"jump now", "jump now"}, Case{"frames many", "frames N"},
           Case{"key enterprise", "unknown key"}, Case{"answer OK", "no dialog"},
-          Case{"click nowhere/at/all", "no object"}, Case{"clock yesterday", "not a local time"}}) {
+          Case{"click nowhere/at/all", "no object"}, Case{"clock yesterday", "not a local time"},
+          Case{"seconds 3.6e7", "S must be above 0 and at most 86400"},
+          // A control byte in the line is shown, not sent to the terminal.
+          Case{"seconds 1\a",
+               "\"seconds 1\\x07\": usage: seconds S: S must be a decimal number, not \"1\\x07\""}}) {
         const auto r = RunExe("", std::string("frames 1\n") + c.line + "\ndump\n");
         EXPECT_NE(r.status, 0) << c.line;
         EXPECT_NE(r.out.find("line 2"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find(c.mentions), std::string::npos) << r.out;
         EXPECT_EQ(r.out.find("\"frame\""), std::string::npos) << "the run stops at the bad line";
+        EXPECT_EQ(r.out.find('\a'), std::string::npos) << r.out;
     }
+}
+
+TEST(AutomationExe, OutputThatCannotBeWrittenFailsTheRun) {
+    // Standard output onto a full device, the errors to the pipe.
+    const auto r = RunExe("", "frames 1\ndump\nframes 1\n", "2>&1 >/dev/full");
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find("line 2: \"dump\": the output could not be written"), std::string::npos) << r.out;
 }
 
 TEST(AutomationExe, BadCommandLineIsRefusedWithUsage) {
@@ -178,6 +197,10 @@ TEST(Automation, ScreenshotWritesAPngOfTheFrame) {
     const auto nowhere = std::filesystem::temp_directory_path() / "pimoly-no-such-folder" / "shot.png";
     EXPECT_FALSE(game.Run("screenshot " + nowhere.string()));
     EXPECT_EQ(game.lastError(), "cannot write " + nowhere.string() + ": No such file or directory");
+    // A device is no file to put a picture in, and it stays what it was.
+    EXPECT_FALSE(game.Run("screenshot /dev/full"));
+    EXPECT_EQ(game.lastError(), "cannot write /dev/full: not a regular file");
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
     for (const char* name : {"first", "again", "narrow"}) std::filesystem::remove(shot(name));
 }
 
@@ -218,6 +241,166 @@ TEST(Automation, MissingSpritesDrawAVisiblePlaceholderAndNothingCrashes) {
         EXPECT_GT(magenta, 1000) << "the missing ground and runner sprites show as placeholders";
         game.Run("object tamo");
         EXPECT_EQ(nlohmann::json::parse(game.TakeOutput())["sprite"], "tamo");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using engine::ArgumentRange;
+
+TEST(ScriptArguments, NumbersArePlainDecimalsInsideTheirRange) {
+    const ArgumentRange positive{0.0, 86400.0, true};
+    const ArgumentRange around{-10.0, 10.0};
+    struct Case {
+        const char* text;
+        ArgumentRange range;
+        double value;       // when accepted
+        const char* error;  // part of the reason, or null when accepted
+    };
+    const Case cases[] = {
+        {"1", positive, 1.0, nullptr},
+        {"0.5", positive, 0.5, nullptr},
+        {".5", positive, 0.5, nullptr},
+        {"5.", positive, 5.0, nullptr},
+        {"2.5e3", positive, 2500.0, nullptr},
+        {"1E-2", positive, 0.01, nullptr},
+        {"86400", positive, 86400.0, nullptr},
+        {"-10", around, -10.0, nullptr},
+        {"10", around, 10.0, nullptr},
+        {"-0", around, 0.0, nullptr},
+        {"0", positive, 0.0, "S must be above 0 and at most 86400, not \"0\""},
+        {"-0", positive, 0.0, "above 0"},
+        {"-1", positive, 0.0, "above 0"},
+        {"86400.001", positive, 0.0, "at most 86400"},
+        {"3.6e7", positive, 0.0, "at most 86400"},
+        {"1e30", positive, 0.0, "at most 86400"},
+        {"1e999", positive, 0.0, "at most 86400"},
+        {"1e-999", positive, 0.0, "above 0"},
+        {"10.5", around, 0.0, "S must be from -10 to 10"},
+        {"0x10", positive, 0.0, "S must be a decimal number, not \"0x10\""},
+        {"0x1p3", positive, 0.0, "decimal number"},
+        {"inf", positive, 0.0, "decimal number"},
+        {"nan", positive, 0.0, "decimal number"},
+        {"+1", positive, 0.0, "decimal number"},
+        {"1e", positive, 0.0, "decimal number"},
+        {".", positive, 0.0, "decimal number"},
+        {"", positive, 0.0, "decimal number"},
+        {"1,5", positive, 0.0, "decimal number"},
+        {"1 ", positive, 0.0, "decimal number"},
+        {"--1", around, 0.0, "decimal number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        const auto value = engine::ParseNumberArgument(c.text, "S", c.range, &error);
+        if (!c.error) {
+            ASSERT_TRUE(value.has_value()) << error;
+            EXPECT_EQ(*value, c.value);
+        } else {
+            EXPECT_FALSE(value.has_value());
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        }
+    }
+}
+
+TEST(ScriptArguments, CountsAreWholeNumbersInsideTheirRange) {
+    struct Case {
+        const char* text;
+        std::optional<int64_t> value;
+    };
+    const Case cases[] = {{"0", 0},    {"7", 7},     {"007", 7}, {"100", 100},
+                          {"101", {}}, {"-1", {}},   {"+1", {}}, {"1.0", {}},
+                          {"1e2", {}}, {"0x10", {}}, {"", {}},   {"99999999999999999999", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        EXPECT_EQ(engine::ParseCountArgument(c.text, "N", 0, 100, &error), c.value);
+        if (!c.value) {
+            EXPECT_NE(error.find("N must be a whole number from 0 to 100"), std::string::npos) << error;
+        }
+    }
+}
+
+TEST(ScriptArguments, FramesFromSecondsNeverWrap) {
+    EXPECT_EQ(engine::FramesIn(1.0), 60);
+    EXPECT_EQ(engine::FramesIn(0.001), 0);
+    EXPECT_EQ(engine::FramesIn(86400.0), engine::script_limits::kMaxFrames);
+    for (const double s : {3.6e7, 1e30, -1.0, std::nan("")}) {
+        const int64_t frames = engine::FramesIn(s);
+        EXPECT_GE(frames, 0) << s;
+        EXPECT_LE(frames, engine::script_limits::kMaxFrames) << s;
+    }
+}
+
+TEST(ScriptArguments, ALineIsEscapedForPrinting) {
+    struct Case {
+        std::string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"seconds 1", "seconds 1"},
+        {"a\x07"
+         "b",
+         "a\\x07b"},
+        {std::string("nul\0byte", 8), "nul\\x00byte"},
+        {"\x1b[31mred", "\\x1b[31mred"},
+        {"del\x7f", "del\\x7f"},
+        {"back\\slash", "back\\\\slash"},
+        {"caf\xc3\xa9 \xe6\x97\xa5", "caf\xc3\xa9 \xe6\x97\xa5"},  // UTF-8 stays
+        {"c1 \xc2\x9b", "c1 \\xc2\\x9b"},                          // a C1 control does not
+        {"lone \xff\x80", "lone \\xff\\x80"},
+        {"cut \xe6\x97", "cut \\xe6\\x97"},
+        {"long \xc0\xaf", "long \\xc0\\xaf"},  // an overlong "/"
+    };
+    for (const Case& c : cases) EXPECT_EQ(engine::EscapeForLine(c.text), c.shown) << c.text;
+}
+
+// Every numeric argument is checked before its command does anything: a refused line runs no frame.
+TEST(Automation, NumbersOutsideTheirRangeAreRefusedBeforeAnyFrameRuns) {
+    testsupport::HeadlessGame game({}, "demo");
+    ASSERT_TRUE(game.ok()) << game.error();
+    ASSERT_TRUE(game.Run("clock 2026-06-01T12:00:00"));
+    const auto frame = [&game] { return game.Dump()["frame"].get<int64_t>(); };
+    struct Case {
+        const char* line;
+        const char* error;  // part of the reason, or null when the line runs
+        int64_t frames;     // frames it runs
+    };
+    const Case cases[] = {
+        {"frames 0", nullptr, 0},
+        {"seconds 0.5", nullptr, 30},
+        {"seconds 0.001", nullptr, 0},
+        {"pointer -10000 10000", nullptr, 1},
+        {"drag 0 0 1 1 0.001", nullptr, 2},
+        {"clock +0", nullptr, 0},
+        {"frames 5184001", "usage: frames N: N must be a whole number from 0 to 5184000", 0},
+        {"frames -1", "N must be", 0},
+        {"seconds 0", "usage: seconds S: S must be above 0 and at most 86400", 0},
+        {"seconds 1e9", "at most 86400", 0},
+        {"seconds 0x1p3", "decimal number", 0},
+        {"seconds nan", "decimal number", 0},
+        {"pointer 10001 0", "usage: pointer X Y: X must be from -10000 to 10000", 0},
+        {"pointer 0 -1e30", "Y must be from -10000 to 10000", 0},
+        {"drag 0 0 1 1 -5", "usage: drag X1 Y1 X2 Y2 S: S must be above 0", 0},
+        {"drag 0 0 1 1 1e30", "S must be above 0 and at most 86400", 0},
+        {"drag 0 0 1e30 1 1", "X2 must be from", 0},
+        {"drag 0 0 1 1 0", "S must be above 0", 0},
+        {"clock +-5", "usage: clock +SECONDS: SECONDS must be at least 0 and at most 315576000", 0},
+        {"clock +1e10", "at most 315576000", 0},
+        {"clock +inf", "decimal number", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const int64_t before = frame();
+        const auto clock = game.world().clock().Now().ToIso();
+        EXPECT_EQ(game.Run(c.line), c.error == nullptr) << game.lastError();
+        if (c.error) {
+            EXPECT_NE(game.lastError().find(c.error), std::string::npos) << game.lastError();
+            EXPECT_EQ(game.world().clock().Now().ToIso(), clock);
+        }
+        EXPECT_EQ(frame() - before, c.frames);
     }
 }
 

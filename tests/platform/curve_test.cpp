@@ -110,6 +110,8 @@ TEST(AnimationCurve, RejectsJsonOfTheWrongShape) {
         R"({"keys": [[0, 1, "steep", 0]]})",
         R"({"keys": [[0, 1, null, 0]]})",
         R"({"keys": [[1e60, 1]]})",
+        R"({"keys": [[0, 1e39]]})",
+        R"({"keys": [[0, 1, 1e39, 0]]})",
     };
     for (const char* text : bad) EXPECT_FALSE(AnimationCurve::FromJson(text).has_value()) << text;
 }

@@ -3,12 +3,18 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -147,6 +153,36 @@ TEST(PngWriter, AFailedWriteIsAnErrorAndLeavesNoFile) {
     ASSERT_TRUE(writer.Write(*picture, old.string(), &error)) << error;
     EXPECT_NE(LoadRgba(old), nullptr);
     fs::remove(old);
+}
+
+TEST(PngWriter, AWriteThatStopsPartWayIsAnErrorAndLeavesTheOldFileWhole) {
+    // A file-size limit stands in for a full disk: writes stop after a few bytes. In a child process, so
+    // the limit goes with it. One band, so the child starts no threads.
+    const SurfacePtr picture = Picture(300, 15, SDL_PIXELFORMAT_RGBA32, 5);
+    const fs::path folder = TempPath("full");
+    fs::create_directories(folder);
+    const fs::path target = folder / "shot.png";
+    std::ofstream(target) << "old";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{100, 100};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        PngWriter writer;
+        std::string error;
+        const bool written = writer.Write(*picture, target.string(), &error);
+        ::_exit(!written && error == std::strerror(EFBIG) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write did not fail with EFBIG";
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"shot.png"});
+    std::ifstream in(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+    fs::remove_all(folder);
 }
 
 }  // namespace

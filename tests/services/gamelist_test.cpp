@@ -359,6 +359,58 @@ TEST_F(GameList, RowsPastTheViewAreReachedByDraggingAndTheListStopsAtItsEnds) {
     EXPECT_EQ(Text(game->Dump()["gameList"][0]["state"]), "AleadyShow");
 }
 
+// Whatever the server answers, only a list opens the popup; anything else ends as a lost connection does,
+// in the error dialog with the loading indicator gone, and the next opening still works.
+TEST_F(GameList, AnAnswerThatIsNoListEndsInTheErrorDialogAndOpensNothing) {
+    WriteList({Entry("Blimsu", "banners/none.png")});
+    StartBackend();
+    StartGame();
+    const std::string list = ReadFile(contentDir / "ourgames.json");
+    struct Case {
+        const char* what;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"not JSON", std::string("\x00\xff{\"games\":[", 11)},
+        {"an object without games", "{}"},
+        {"games that are no list", R"({"games":{"name":"Blimsu"}})"},
+        {"an entry that is no object", R"({"games":[{"name":"Blimsu"},7]})"},
+        {"a list at the top", R"([{"name":"Blimsu"}])"},
+        {"more games than a maker has",
+         Json{{"games", std::vector<Json>(pimoly::kMaxOurgames + 1, Entry("Blimsu", ""))}}.dump()},
+        // Past the cap on text answers, however well formed.
+        {"larger than a list ever is", list.substr(0, list.size() - 3) + ",\"padding\":\"" +
+                                           std::string(NetworkManager::kMaxTextBytes, 'x') + "\"}]}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(contentDir / "ourgames.json", c.body);
+        const Json rows = OpenList();
+        const Json dump = game->Dump();
+        EXPECT_TRUE(rows.is_null()) << rows.dump();
+        EXPECT_EQ(dump["popups"], Json::array());
+        ASSERT_TRUE(dump["dialog"].is_object());
+        EXPECT_EQ(Text(dump["dialog"]["message"]),
+                  pimoly::LocaleManager::instance()->GetLocale(pimoly::LocaleID::COMM_ERROR));
+        const auto* loading = game->world().FindIncludingInactive("UIController/obj_loading");
+        ASSERT_NE(loading, nullptr);
+        EXPECT_FALSE(loading->activeInHierarchy());
+        Run("answer OK");
+    }
+    // The empty list is a list, and so is the longest; the real one opens as before.
+    WriteFile(contentDir / "ourgames.json", R"({"games":[]})");
+    EXPECT_EQ(OpenList(), Json::array());
+    EXPECT_TRUE(game->Dump()["dialog"].is_null());
+    CloseList();
+    WriteFile(contentDir / "ourgames.json",
+              Json{{"games", std::vector<Json>(pimoly::kMaxOurgames, Entry("Blimsu", ""))}}.dump());
+    EXPECT_EQ(OpenList().size(), pimoly::kMaxOurgames);
+    CloseList();
+    WriteFile(contentDir / "ourgames.json", list);
+    EXPECT_EQ(OpenList().size(), 1u) << game->Dump().dump();
+}
+
 TEST(GameListImagePath, OnlyAPlainPictureNameFromTheAddressesPathInTheBannerFolder) {
     const std::string folder = NetworkManager::ImageFolder();
     ASSERT_EQ(folder, engine::Paths::DataDir() + "/banners");

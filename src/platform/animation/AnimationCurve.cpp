@@ -12,9 +12,18 @@ namespace engine {
 
 namespace {
 
+// A number that a float holds, or nothing. Checked as a double: a value past the float range has no
+// float to convert to.
+std::optional<float> FloatNumber(const nlohmann::json& j) {
+    if (!j.is_number()) return std::nullopt;
+    const double d = j.get<double>();
+    if (!(std::fabs(d) <= std::numeric_limits<float>::max())) return std::nullopt;
+    return static_cast<float>(d);
+}
+
 // A tangent from JSON: a number, or an infinity written as a string (JSON has no literal for it).
 std::optional<float> ReadTangent(const nlohmann::json& j) {
-    if (j.is_number()) return j.get<float>();
+    if (j.is_number()) return FloatNumber(j);
     if (j.is_string()) {
         const std::string& s = j.get_ref<const std::string&>();
         if (s == "Infinity") return std::numeric_limits<float>::infinity();
@@ -90,9 +99,10 @@ std::optional<AnimationCurve> AnimationCurve::FromJson(std::string_view json) {
     out.reserve(keys->size());
     for (const auto& k : *keys) {
         if (!k.is_array() || (k.size() != 2 && k.size() != 4)) return std::nullopt;
-        if (!k[0].is_number() || !k[1].is_number()) return std::nullopt;
-        Keyframe key{k[0].get<float>(), k[1].get<float>()};
-        if (!std::isfinite(key.time) || !std::isfinite(key.value)) return std::nullopt;  // out of float range
+        const auto time = FloatNumber(k[0]);
+        const auto value = FloatNumber(k[1]);
+        if (!time || !value) return std::nullopt;
+        Keyframe key{*time, *value};
         if (k.size() == 4) {
             const auto in = ReadTangent(k[2]);
             const auto outTangent = ReadTangent(k[3]);

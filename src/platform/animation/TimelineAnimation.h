@@ -33,9 +33,13 @@ struct TimelineClip {
 };
 
 // Reads {"animations":[{"name":..,"duration":..,"tracks":[{"property":..,"keys":[[t,v],..]}],
-// "events":[{"time":..,"name":..}]}]}; nullopt when the text is not of that shape.
-std::optional<std::vector<TimelineClip>> ParseTimelineClips(std::string_view json);
-// The same from a packaged resource path without extension ("animation/ui/fade").
+// "events":[{"time":..,"name":..}]}]}. "duration" (seconds, 0 or more; 0 when left out), "tracks",
+// "keys" and "events" may be left out, and an event's "time" is 0 when left out; a track needs its
+// property and an event its name. A text of any other shape gives nullopt with the reason in *error.
+std::optional<std::vector<TimelineClip>> ParseTimelineClips(std::string_view json,
+                                                            std::string* error = nullptr);
+// The same from a packaged resource path without extension ("animation/ui/fade"); a file that does not
+// read is reported on stderr.
 std::optional<std::vector<TimelineClip>> LoadTimelineClips(const std::string& resourcePath);
 
 // Named timeline animations on track 0 standing in for the skeletal UI animations: one plays at a time;

@@ -1,15 +1,13 @@
 #include "platform/automation/ScriptRunner.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <cstdlib>
 #include <istream>
 #include <ostream>
 #include <sstream>
 #include <vector>
 
 #include "platform/app/Application.h"
+#include "platform/automation/ScriptArguments.h"
 #include "platform/services/DialogPopup.h"
 
 namespace engine {
@@ -20,18 +18,6 @@ std::vector<std::string> Words(const std::string& line) {
     std::vector<std::string> words;
     for (std::string w; in >> w;) words.push_back(w);
     return words;
-}
-
-bool ToInt(const std::string& s, int& out) {
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && p == s.data() + s.size();
-}
-
-bool ToFloat(const std::string& s, float& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    out = std::strtof(s.c_str(), &end);
-    return end == s.c_str() + s.size() && std::isfinite(out);
 }
 
 std::string Trim(const std::string& s) {
@@ -53,17 +39,24 @@ int ScriptRunner::Run(std::istream& script) {
         if (trimmed.empty() || trimmed[0] == '#') continue;
         std::string error;
         if (!Execute(trimmed, &error)) {
-            err_ << "error: line " << lineNumber << ": \"" << trimmed << "\": " << error << std::endl;
+            err_ << "error: line " << lineNumber << ": \"" << EscapeForLine(trimmed)
+                 << "\": " << EscapeForLine(error) << std::endl;
             return 2;
         }
         out_.flush();
+        // What a line printed is its result: output that went nowhere fails the run as a bad line does.
+        if (!out_) {
+            err_ << "error: line " << lineNumber << ": \"" << EscapeForLine(trimmed)
+                 << "\": the output could not be written" << std::endl;
+            return 2;
+        }
         if (quit_ || app_.world().quitRequested()) break;
     }
     return 0;
 }
 
-void ScriptRunner::Frames(int count) {
-    for (int i = 0; i < count && !app_.world().quitRequested(); ++i)
+void ScriptRunner::Frames(int64_t count) {
+    for (int64_t i = 0; i < count && !app_.world().quitRequested(); ++i)
         app_.StepFrame(Application::kHeadlessFrame);
 }
 
@@ -163,17 +156,28 @@ bool ScriptRunner::Execute(const std::string& line, std::string* error) {
         *error = std::string("usage: ") + text;
         return false;
     };
+    // A number that is no number, or out of its range: the usage and what was wrong with it.
+    std::string why;
+    auto badNumber = [&](const char* text) {
+        *error = std::string("usage: ") + text + ": " + why;
+        return false;
+    };
+    using namespace script_limits;
+    const ArgumentRange duration{0.0, kMaxSeconds, true};
+    const ArgumentRange coordinate{-kMaxCoordinate, kMaxCoordinate};
 
     if (cmd == "frames") {
-        int n = 0;
-        if (args != 1 || !ToInt(words[1], n) || n < 0) return usage("frames N");
-        Frames(n);
+        if (args != 1) return usage("frames N");
+        const auto n = ParseCountArgument(words[1], "N", 0, kMaxFrames, &why);
+        if (!n) return badNumber("frames N");
+        Frames(*n);
         return true;
     }
     if (cmd == "seconds") {
-        float s = 0;
-        if (args != 1 || !ToFloat(words[1], s) || s < 0) return usage("seconds S");
-        Frames(static_cast<int>(std::lround(s * 60.0)));
+        if (args != 1) return usage("seconds S");
+        const auto s = ParseNumberArgument(words[1], "S", duration, &why);
+        if (!s) return badNumber("seconds S");
+        Frames(FramesIn(*s));
         return true;
     }
     if (cmd == "tap") {
@@ -198,23 +202,28 @@ bool ScriptRunner::Execute(const std::string& line, std::string* error) {
         return Click(path, error);
     }
     if (cmd == "pointer") {
-        float x = 0;
-        float y = 0;
-        if (args != 2 || !ToFloat(words[1], x) || !ToFloat(words[2], y)) return usage("pointer X Y");
-        PressAt(x, y);
+        if (args != 2) return usage("pointer X Y");
+        const auto x = ParseNumberArgument(words[1], "X", coordinate, &why);
+        const auto y = x ? ParseNumberArgument(words[2], "Y", coordinate, &why) : std::nullopt;
+        if (!y) return badNumber("pointer X Y");
+        PressAt(static_cast<float>(*x), static_cast<float>(*y));
         return true;
     }
     if (cmd == "drag") {
-        float v[5];
+        static constexpr const char* kNames[] = {"X1", "Y1", "X2", "Y2", "S"};
         if (args != 5) return usage("drag X1 Y1 X2 Y2 S");
-        for (int i = 0; i < 5; ++i) {
-            if (!ToFloat(words[static_cast<size_t>(i) + 1], v[i])) return usage("drag X1 Y1 X2 Y2 S");
+        float v[5];
+        for (size_t i = 0; i < 5; ++i) {
+            const auto value =
+                ParseNumberArgument(words[i + 1], kNames[i], i < 4 ? coordinate : duration, &why);
+            if (!value) return badNumber("drag X1 Y1 X2 Y2 S");
+            v[i] = static_cast<float>(*value);
         }
         Input& input = app_.world().input();
-        const int frames = std::max(1, static_cast<int>(std::lround(v[4] * 60.0)));
+        const int64_t frames = std::max<int64_t>(1, FramesIn(v[4]));
         input.PointerDown({v[0], v[1]});
         Frames(1);
-        for (int f = 1; f <= frames; ++f) {
+        for (int64_t f = 1; f <= frames; ++f) {
             const float t = static_cast<float>(f) / static_cast<float>(frames);
             input.PointerMoved({v[0] + (v[2] - v[0]) * t, v[1] + (v[3] - v[1]) * t});
             if (f == frames) input.PointerUp({v[2], v[3]});
@@ -246,9 +255,9 @@ bool ScriptRunner::Execute(const std::string& line, std::string* error) {
         if (args != 1) return usage("clock ISO-LOCAL-TIME | clock +SECONDS");
         WallClock& clock = app_.world().clock();
         if (words[1][0] == '+') {
-            float s = 0;
-            if (!ToFloat(words[1].substr(1), s)) return usage("clock +SECONDS");
-            clock.Advance(s);
+            const auto s = ParseNumberArgument(words[1].substr(1), "SECONDS", {0.0, kMaxClockAdvance}, &why);
+            if (!s) return badNumber("clock +SECONDS");
+            clock.Advance(*s);
             return true;
         }
         const auto when = DateTime::ParseIso(words[1]);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 
@@ -12,8 +13,11 @@ class Application;
 //   answer OK|CANCEL | clock ISO|+SECONDS | autopilot on|off | dump | object PATH | tree [PATH]
 //   screenshot FILE.png | quit
 // Input commands (tap, key, click, pointer) press in the next frame and run that frame. Empty lines and
-// lines starting with '#' are skipped. The first line that is not understood, or cannot be carried out,
-// prints one error line naming it and ends the run with a non-zero status.
+// lines starting with '#' are skipped. Numbers are plain decimals inside each argument's range
+// (ScriptArguments.h): frames 0..5184000, seconds and drag durations above 0 up to 86400, coordinates
+// -10000..10000, clock +0..315576000. The first line that is not understood, or cannot be carried out,
+// or whose output cannot be written, prints one error line naming it (control bytes escaped) and ends
+// the run with a non-zero status.
 class ScriptRunner {
   public:
     ScriptRunner(Application& app, std::ostream& out, std::ostream& err);
@@ -25,7 +29,7 @@ class ScriptRunner {
     bool quitRequested() const { return quit_; }
 
   private:
-    void Frames(int count);
+    void Frames(int64_t count);
     bool Tap(std::string* error);
     bool Click(const std::string& path, std::string* error);
     void PressAt(float x, float y);

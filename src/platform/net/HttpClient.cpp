@@ -86,6 +86,9 @@ uint64_t HttpClient::Send(HttpRequest request, Callback done) {
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caBundle_.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, caBundle_.c_str());
+    // An answer that declares more than it may bring is refused before its body; one that does not say
+    // is cut off by the write callback once it passes the cap.
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxResponseBytes));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::Write);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
     if (r.useCookies && cookies_) {
@@ -141,10 +144,10 @@ void HttpClient::Finish(void* easyHandle, int code, std::vector<std::pair<Callba
         response.status = status;
     } else {
         response.body.clear();
-        response.error =
-            transfer->tooLarge
-                ? "the answer is larger than " + std::to_string(transfer->request.maxResponseBytes) + " bytes"
-                : curl_easy_strerror(result);
+        const bool tooLarge = transfer->tooLarge || result == CURLE_FILESIZE_EXCEEDED;
+        response.error = tooLarge ? "the answer is larger than " +
+                                        std::to_string(transfer->request.maxResponseBytes) + " bytes"
+                                  : curl_easy_strerror(result);
     }
     curl_multi_remove_handle(Multi(multi_), easy);
     curl_easy_cleanup(easy);

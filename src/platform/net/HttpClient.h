@@ -16,7 +16,8 @@ struct HttpRequest {
     std::vector<std::string> headers;
     std::string body;  // sent with POST and PUT
     long timeoutMilliseconds = 10000;
-    // An answer longer than this is cut off and counts as a failure.
+    // An answer longer than this fails: refused at once when its Content-Length says so, else cut off as
+    // soon as the bytes received pass it. Nothing larger is ever held in memory.
     size_t maxResponseBytes = 4u << 20;
     // Keeps and sends the cookies of earlier answers (the content server's session).
     bool useCookies = false;

@@ -3,11 +3,15 @@
 #define ZLIB_CONST
 #include <zlib.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
+
+#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -183,28 +187,44 @@ bool PngWriter::Encode(const SDL_Surface& surface, std::vector<uint8_t>& png, st
 
 bool PngWriter::Write(const SDL_Surface& surface, const std::string& path, std::string* error) {
     if (!Encode(surface, png_, error)) return false;
-    const std::string temp = path + ".tmp";
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
-    if (!file) {
+    // Only a file is replaced: renaming over a device, a pipe or a folder would put a picture where
+    // something else lives (as root, /dev/full would become a PNG).
+    struct stat target {};
+    if (::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
+        *error = "not a regular file";
+        return false;
+    }
+    // A name of this write's own beside the path, so the rename stays on one file system and no other
+    // file (an earlier "x.png.tmp" of someone's) is ever truncated.
+    static std::atomic<unsigned> counter = 0;
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = path + "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp";
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
         *error = Reason(errno);
         return false;
     }
-    errno = 0;
-    const bool written = std::fwrite(png_.data(), 1, png_.size(), file) == png_.size();
-    int failure = errno;
-    // A buffered write that fails shows up on closing.
-    const bool closed = std::fclose(file) == 0;
-    if (!closed && failure == 0) failure = errno;
-    if (!written || !closed) {
-        *error = failure ? Reason(failure) : std::string("the file could not be written");
-        std::remove(temp.c_str());
-        return false;
+    int failure = 0;
+    for (size_t done = 0; done < png_.size() && failure == 0;) {
+        const ssize_t n = ::write(fd, png_.data() + done, png_.size() - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        } else if (n < 0 && errno != EINTR) {
+            failure = errno;
+        } else if (n == 0) {
+            failure = EIO;
+        }
     }
-    std::error_code renamed;
-    std::filesystem::rename(temp, path, renamed);
-    if (renamed) {
-        *error = renamed.message();
-        std::remove(temp.c_str());
+    // Some file systems only report a failed write on closing.
+    if (::close(fd) != 0 && failure == 0) failure = errno;
+    if (failure == 0 && ::rename(temp.c_str(), path.c_str()) != 0) failure = errno;
+    if (failure != 0) {
+        *error = Reason(failure);
+        ::unlink(temp.c_str());
         return false;
     }
     return true;

@@ -23,8 +23,9 @@ class PngWriter {
     // The PNG file of the surface (8-bit RGBA; another pixel format is converted first). False with the
     // reason when it can't be made.
     bool Encode(const SDL_Surface& surface, std::vector<uint8_t>& png, std::string* error);
-    // Encodes and writes the file beside the path, then renames it over the path: a failed write leaves
-    // the old file (or none) and no partial one.
+    // Encodes and writes the file beside the path, then renames it over the path: a failed write (every
+    // write and the close are checked) leaves the old file (or none) and no partial one. A path that is
+    // there but no regular file (a device, a folder) is refused before anything is written.
     bool Write(const SDL_Surface& surface, const std::string& path, std::string* error);
 
   private:
