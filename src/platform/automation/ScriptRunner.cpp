@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/app/Application.h"
+#include "platform/automation/SessionScript.h"
 #include "platform/services/DialogPopup.h"
 
 namespace engine {
@@ -46,20 +47,32 @@ ScriptRunner::ScriptRunner(Application& app, std::ostream& out, std::ostream& er
     : app_(app), out_(out), err_(err) {}
 
 int ScriptRunner::Run(std::istream& script) {
-    int lineNumber = 0;
+    return Run(script, 0, std::nullopt);
+}
+
+int ScriptRunner::Run(std::istream& script, int linesRead, const std::optional<std::string>& firstLine) {
+    int lineNumber = linesRead;
+    if (firstLine) {
+        if (const int status = RunLine(*firstLine, ++lineNumber); status >= 0) return status;
+    }
     for (std::string line; std::getline(script, line);) {
-        ++lineNumber;
-        const std::string trimmed = Trim(line);
-        if (trimmed.empty() || trimmed[0] == '#') continue;
-        std::string error;
-        if (!Execute(trimmed, &error)) {
-            err_ << "error: line " << lineNumber << ": \"" << trimmed << "\": " << error << std::endl;
-            return 2;
-        }
-        out_.flush();
-        if (quit_ || app_.world().quitRequested()) break;
+        if (const int status = RunLine(line, ++lineNumber); status >= 0) return status;
     }
     return 0;
+}
+
+// The exit status when the run ends at this line, else -1.
+int ScriptRunner::RunLine(const std::string& line, int lineNumber) {
+    const std::string trimmed = Trim(line);
+    if (trimmed.empty() || trimmed[0] == '#') return -1;
+    std::string error;
+    if (!Execute(trimmed, &error)) {
+        err_ << "error: line " << lineNumber << ": \"" << trimmed << "\": " << error << std::endl;
+        return 2;
+    }
+    out_.flush();
+    if (quit_ || app_.world().quitRequested()) return 0;
+    return -1;
 }
 
 void ScriptRunner::Frames(int count) {
@@ -154,9 +167,67 @@ void ScriptRunner::Tree(const std::string& path) {
     out_.flush();
 }
 
+bool ScriptRunner::ExecuteReplay(const std::vector<std::string>& words, std::string* error, bool* ok) {
+    const std::string& cmd = words[0];
+    const size_t args = words.size() - 1;
+    auto usage = [&](const char* text) {
+        *error = std::string("usage: ") + text;
+        *ok = false;
+        return true;
+    };
+    *ok = true;
+    if (ScriptHead::IsHeadOnly(cmd)) {
+        *error = cmd + " sets up start-up: only at the head of a script, before any other line";
+        *ok = false;
+        return true;
+    }
+    if (cmd == "frame") {
+        char* end = nullptr;
+        const double seconds = args == 1 ? std::strtod(words[1].c_str(), &end) : -1.0;
+        if (args != 1 || end != words[1].c_str() + words[1].size() || !std::isfinite(seconds) || seconds < 0)
+            return usage("frame SECONDS");
+        if (!app_.world().quitRequested()) app_.ReplayFrame(seconds);
+        return true;
+    }
+    if (cmd == "press" || cmd == "release" || cmd == "move") {
+        float x = 0;
+        float y = 0;
+        if (args != 2 || !ToFloat(words[1], x) || !ToFloat(words[2], y))
+            return usage("press|release|move X Y");
+        if (cmd == "press") app_.PointerDown({x, y});
+        if (cmd == "release") app_.PointerUp({x, y});
+        if (cmd == "move") app_.PointerMoved({x, y});
+        return true;
+    }
+    if (cmd == "keydown" || cmd == "keyup") {
+        const auto key = args == 1 ? Input::KeyFromName(words[1]) : std::nullopt;
+        if (!key) return usage("keydown|keyup space|back|escape|enter");
+        if (cmd == "keydown") app_.KeyDown(*key);
+        if (cmd == "keyup") app_.KeyUp(*key);
+        return true;
+    }
+    if (cmd == "focus") {
+        if (args != 1 || (words[1] != "lost" && words[1] != "gained")) return usage("focus lost|gained");
+        app_.SetFocus(words[1] == "gained");
+        return true;
+    }
+    if (cmd == "size") {
+        const auto x = args == 1 ? words[1].find('x') : std::string::npos;
+        int w = 0;
+        int h = 0;
+        if (x == std::string::npos || !ToInt(words[1].substr(0, x), w) || !ToInt(words[1].substr(x + 1), h) ||
+            w < 1 || h < 1)
+            return usage("size WxH");
+        app_.ResizeScreen(w, h);
+        return true;
+    }
+    return false;
+}
+
 bool ScriptRunner::Execute(const std::string& line, std::string* error) {
     const auto words = Words(line);
     if (words.empty()) return true;
+    if (bool ok = true; ExecuteReplay(words, error, &ok)) return ok;
     const std::string& cmd = words[0];
     const size_t args = words.size() - 1;
     auto usage = [&](const char* text) {

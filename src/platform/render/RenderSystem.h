@@ -20,6 +20,8 @@ struct CameraView;
 class RenderSystem : public EngineSystem {
   public:
     void Render(World& world, RenderDevice& device);
+    // What a drawing at this output size would tell the sprites about their visibility, without drawing.
+    void UpdateVisibilityAt(World& world, int outputWidth, int outputHeight);
 
     // Cameras, sprites and labels register themselves from OnEnable to OnDisable.
     void Register(Camera& camera);
