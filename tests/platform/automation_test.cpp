@@ -68,13 +68,43 @@ TEST(AutomationExe, ALineNotUnderstoodNamesItselfAndFailsTheRun) {
     for (const Case& c :
          {Case{"jump now", "jump now"}, Case{"frames many", "frames N"},
           Case{"key enterprise", "unknown key"}, Case{"answer OK", "no dialog"},
-          Case{"click nowhere/at/all", "no object"}, Case{"clock yesterday", "not a local time"}}) {
+          Case{"click nowhere/at/all", "no object"}, Case{"clock yesterday", "not a local time"},
+          Case{"seed 3", "only at the head"}, Case{"frame -1", "frame SECONDS"},
+          Case{"focus maybe", "focus lost|gained"}, Case{"press 1", "press|release|move X Y"},
+          Case{"keydown tab", "keydown|keyup"}, Case{"size 0x10", "size WxH"}}) {
         const auto r = RunExe("", std::string("frames 1\n") + c.line + "\ndump\n");
         EXPECT_NE(r.status, 0) << c.line;
         EXPECT_NE(r.out.find("line 2"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find(c.mentions), std::string::npos) << r.out;
         EXPECT_EQ(r.out.find("\"frame\""), std::string::npos) << "the run stops at the bad line";
     }
+}
+
+// A replayed window session: its head set before start-up, frames of the lengths it gives, and a final
+// dump at exit that is the state a dump line shows there.
+TEST(AutomationExe, ReplayedFramesRunTheirLengthsAndTheFinalDumpIsTheLastState) {
+    const auto finalDump =
+        std::filesystem::temp_directory_path() / ("pimoly-final-" + std::to_string(::getpid()) + ".json");
+    const auto r = RunExe("--final-dump " + finalDump.string(),
+                          "# head\nseed 3\nsize 960x720\nclock 2026-12-22T19:30:00\n"
+                          "move 10 20\npress 10 20\nframe 0.5\nrelease 10 20\nframe 0.25\ndump\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::ifstream in(finalDump);
+    std::string written;
+    std::getline(in, written);
+    std::filesystem::remove(finalDump);
+    const auto dump = nlohmann::ordered_json::parse(r.out);
+    EXPECT_EQ(dump["frame"], 2);
+    EXPECT_DOUBLE_EQ(dump["realTime"].get<double>(), 0.75);
+    // The dump line took the sounds since the start; otherwise the two are the same state.
+    auto atExit = nlohmann::ordered_json::parse(written);
+    EXPECT_TRUE(atExit["sounds"].empty()) << written;
+    atExit["sounds"] = dump["sounds"];
+    EXPECT_EQ(atExit, dump);
+
+    const auto bad = RunExe("", "seed 3\nlang XX\nframe 0.5\n");
+    EXPECT_NE(bad.status, 0);
+    EXPECT_NE(bad.out.find("line 2"), std::string::npos) << bad.out;
 }
 
 TEST(AutomationExe, BadCommandLineIsRefusedWithUsage) {
