@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# A real window session, recorded with --record on a private Xvfb and played by xdotool (clicks and the
-# space key through the X server, then a quit), replays headless to a final dump that is the window's byte
+# A real window session, recorded with --record on a private Xvfb and played by xdotool (clicks, the
+# space key and a focus change through the X server, then a quit), replays headless to a final dump that is the window's byte
 # for byte. The session starts from a save with progress in it, and the replay from an empty folder.
 # Usage: record_replay_test.sh PIMOLY_EXECUTABLE
 set -euo pipefail
@@ -63,6 +63,11 @@ for _ in 1 2 3 4 5 6; do
   xdotool mousemove --window "$window" 700 300 click 1
   sleep 0.4
 done
+# Focus away to the root window and back: the game pauses (and saves) as when sent to the background.
+root_window="$(xdotool search --maxdepth 0 --name '' | head -n 1)"
+xdotool windowfocus "$root_window"
+sleep 0.5
+xdotool windowfocus "$window"
 sleep 1
 kill -TERM "$game_pid"  # SDL makes the signal a quit event: the window's own quit path
 status=0
@@ -81,6 +86,8 @@ frames=$(grep -c '^frame ' "$script" || true)
 echo "recorded $frames frames, $presses presses, $keys space keys"
 [ "$presses" -ge 3 ] && [ "$keys" -ge 3 ] && [ "$frames" -ge 300 ] ||
   { echo "error: the recording missed the session's input" >&2; exit 1; }
+grep -q '^focus lost' "$script" && grep -q '^focus gained' "$script" ||
+  { echo "error: the recording missed the focus changes" >&2; exit 1; }
 [ "$(tail -n 1 "$script")" = "quit" ] || { echo "error: the recording does not end with its quit" >&2; exit 1; }
 
 "$game" --headless "$script" --data-dir "$work/replay" --final-dump "$work/replay.json" --server "$server" \

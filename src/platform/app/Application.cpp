@@ -387,7 +387,9 @@ bool Application::StartSession(std::string* error) {
 void Application::EndSession(bool quitOutsideFrame) {
     if (sessionEnded_) return;
     sessionEnded_ = true;
-    if (recorder_) recorder_->Close(quitOutsideFrame);
+    if (recorder_ && !recorder_->Close(quitOutsideFrame))
+        std::cerr << "error: the recording " << options_.recordScript << " could not be written whole"
+                  << std::endl;
     if (!options_.finalDump.empty()) {
         std::ofstream out(options_.finalDump, std::ios::trunc);
         out << automation_.Dump().dump() << "\n";

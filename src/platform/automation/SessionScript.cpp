@@ -135,10 +135,11 @@ void SessionRecorder::Frame(double seconds) {
     out_ << "frame " << FormatFrameLength(seconds) << '\n';
 }
 
-void SessionRecorder::Close(bool quit) {
-    if (!out_.is_open()) return;
+bool SessionRecorder::Close(bool quit) {
+    if (!out_.is_open()) return true;
     if (quit) out_ << "quit\n";
     out_.close();
+    return static_cast<bool>(out_);
 }
 
 void SessionRecorder::FlushMove() {

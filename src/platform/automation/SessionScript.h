@@ -56,7 +56,8 @@ class SessionRecorder {
     void Input(std::string_view command, Vector2 logical);
     void Input(std::string_view command, std::string_view argument);
     void Frame(double seconds);
-    void Close(bool quit);
+    // False when some of the session could not be written (a full disk).
+    bool Close(bool quit);
 
     // The frame length a recorded window runs: whole microseconds, so the written text reads back as the
     // very same double.
