@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the game and the tests need; does nothing when all are present.
 # dpkg-dev and file let CPack list the .deb's library dependencies (cpack -G DEB).
-# With --window-bench, also what bench/window_bench.sh needs (a virtual X server and GNU time).
+# With --window-bench, also what bench/window_bench.sh needs besides (GNU time); the virtual X server and
+# xdotool are in the normal list, for the recorded-session test.
 set -euo pipefail
 packages=(
   cmake g++ make pkg-config clang-format
@@ -10,8 +11,9 @@ packages=(
   libcpp-httplib-dev libsqlite3-dev zlib1g-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev dpkg-dev file
   sox libsox-fmt-base fonts-dejavu-core fonts-wqy-microhei fonts-comfortaa fonts-mplus
+  xvfb xdotool
 )
-window_bench_packages=(xvfb time)
+window_bench_packages=(time)
 if [ "${1:-}" = "--window-bench" ]; then
   packages+=("${window_bench_packages[@]}")
 fi

@@ -180,6 +180,11 @@ void GameController::OnDestroy() {
     if (auto* session = GameSession::instance()) session->Keep(*this);
 }
 
+void GameController::OnApplicationPause(bool paused) {
+    // A phone ends a backgrounded app without a quit, so going to the background is a save point too.
+    if (paused) SaveLoad::Save(false);
+}
+
 void GameController::OnApplicationQuit() {
     SaveLoad::Save(false);
 }

@@ -38,6 +38,7 @@ class GameController : public engine::Component {
     void Start() override;
     void Update() override;
     void OnDestroy() override;
+    void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
 
     // Status.

@@ -79,6 +79,21 @@ class Input {
         if (name == "f11") return Key::F11;
         return std::nullopt;
     }
+    // The name KeyFromName reads back as the key.
+    static const char* NameOf(Key key) {
+        switch (key) {
+            case Key::Space:
+                return "space";
+            case Key::Escape:
+                return "escape";
+            case Key::Return:
+                return "enter";
+            case Key::F11:
+                return "f11";
+            default:
+                return "";
+        }
+    }
 
   private:
     static bool Valid(int button) { return button >= 0 && button < kButtons; }

@@ -1,11 +1,13 @@
 #include "scenes/GameAutomation.h"
 
 #include <cctype>
+#include <filesystem>
 
 #include "dailybonus/DailyBonusManager.h"
 #include "dailybonus/UI_DailyBonus.h"
 #include "game/GameController.h"
 #include "game/IngameManager.h"
+#include "persistence/SaveLoad.h"
 #include "platform/Device.h"
 #include "platform/Services.h"
 #include "platform/World.h"
@@ -74,6 +76,8 @@ Json LabelText(const engine::Text* label) {
 }  // namespace
 
 void RegisterGameAutomation(engine::Application& app) {
+    // Start-up reads the save file: a recorded session carries it, so its replay begins from the same one.
+    app.AddStartingDataFile(std::filesystem::path(SaveLoad::SavePath()).filename().string());
     auto& automation = app.automation();
     engine::AudioSystem* audio = &app.audio();
     automation.AddDumpKey("sounds", [audio] {

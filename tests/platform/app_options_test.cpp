@@ -67,6 +67,11 @@ TEST(CommandLine, RendererAndMeasurementOptions) {
     EXPECT_EQ(parsed.options->quitAfterFrames, 1800);
     EXPECT_EQ(parsed.options->quitAfterSeconds, 45.5);
 
+    parsed = Parse({"--record", "session.txt", "--final-dump", "dump.json"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->recordScript, "session.txt");
+    EXPECT_EQ(parsed.options->finalDump, "dump.json");
+
     parsed = Parse({});
     ASSERT_TRUE(parsed.options);
     EXPECT_EQ(parsed.options->renderer, RendererOption::Auto);
@@ -80,6 +85,10 @@ TEST(CommandLine, RendererAndMeasurementOptions) {
         {"--quit-after", "-1"},
         {"--quit-after", "nan"},
         {"--headless", "-", "--autopilot"},
+        {"--record"},
+        {"--headless", "-", "--record", "session.txt"},
+        {"--record", "session.txt", "--autopilot"},
+        {"--final-dump"},
     };
     for (const auto& args : rejected) {
         SCOPED_TRACE(args.front());

@@ -423,6 +423,55 @@ TEST_F(MixerBackendTest, EffectsDecodeOnFirstPlayAndMusicStreams) {
     EXPECT_TRUE(effects.IsPlaying());
 }
 
+// A recorded window hears through the mixer and keeps the recorder's books: the game's sources see the
+// same voices, and a dump the same names, as with the recording system of a headless run.
+TEST_F(MixerBackendTest, AMixerThatAlsoRecordsAnswersAsTheRecordingSystemDoes) {
+    for (const char* driver : {"dummy", "no-such-driver"}) {
+        SCOPED_TRACE(driver);
+        UseDriver(driver);
+        ::testing::internal::CaptureStderr();
+        auto heard = AudioSystem::CreateMixer(true);
+        ::testing::internal::GetCapturedStderr();
+        auto recorded = AudioSystem::CreateRecording();
+        struct Side {
+            AudioSystem& audio;
+            std::shared_ptr<AudioClip> jump, theme;
+            std::unique_ptr<MusicSource> music;
+            std::unique_ptr<EffectSource> effects;
+        };
+        Side sides[] = {{*heard, heard->LoadClip(kJumpWav), heard->LoadClip(kMusicWav),
+                         heard->CreateMusicSource(), heard->CreateEffectSource()},
+                        {*recorded, recorded->LoadClip(kJumpWav), recorded->LoadClip(kMusicWav),
+                         recorded->CreateMusicSource(), recorded->CreateEffectSource()}};
+        auto same = [&](const char* step) {
+            SCOPED_TRACE(step);
+            EXPECT_EQ(sides[0].audio.TakeRecordedEffects(), sides[1].audio.TakeRecordedEffects());
+            EXPECT_EQ(sides[0].audio.CurrentMusic(), sides[1].audio.CurrentMusic());
+            EXPECT_EQ(sides[0].music->IsPlaying(), sides[1].music->IsPlaying());
+            EXPECT_EQ(sides[0].effects->IsPlaying(), sides[1].effects->IsPlaying());
+        };
+        for (Side& side : sides) {
+            ASSERT_NE(side.jump, nullptr);
+            side.music->SetClip(side.theme);
+            side.music->Play();
+            side.effects->PlayOneShot(side.jump);
+        }
+        same("started");
+        for (Side& side : sides) side.audio.PauseAll();
+        same("paused");
+        for (Side& side : sides) {
+            side.audio.ResumeAll();
+            side.audio.Update(0.5);  // past the effect's end
+        }
+        same("the effect ended");
+        for (Side& side : sides) {
+            side.effects->PlayLoop(side.jump);
+            side.music->Stop();
+        }
+        same("a loop, the music stopped");
+    }
+}
+
 TEST_F(MixerBackendTest, WithoutADeviceItIsSilentAndSaysSoOnce) {
     UseDriver("no-such-driver");
     ::testing::internal::CaptureStderr();

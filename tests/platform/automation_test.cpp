@@ -79,7 +79,11 @@ TEST(AutomationExe, ALineNotUnderstoodNamesItselfAndFailsTheRun) {
           Case{"seconds 3.6e7", "S must be above 0 and at most 86400"},
           // A control byte in the line is shown, not sent to the terminal.
           Case{"seconds 1\a",
-               "\"seconds 1\\x07\": usage: seconds S: S must be a decimal number, not \"1\\x07\""}}) {
+               "\"seconds 1\\x07\": usage: seconds S: S must be a decimal number, not \"1\\x07\""},
+          Case{"seed 3", "only at the head"}, Case{"frame -1", "frame SECONDS"},
+          Case{"frame 0x1p3", "frame SECONDS"}, Case{"focus maybe", "focus lost|gained"},
+          Case{"press 1", "press|release|move X Y"}, Case{"press 1 1e30", "press|release|move X Y"},
+          Case{"keydown tab", "keydown|keyup"}, Case{"size 0x10", "size WxH"}}) {
         const auto r = RunExe("", std::string("frames 1\n") + c.line + "\ndump\n");
         EXPECT_NE(r.status, 0) << c.line;
         EXPECT_NE(r.out.find("line 2"), std::string::npos) << r.out;
@@ -94,6 +98,33 @@ TEST(AutomationExe, OutputThatCannotBeWrittenFailsTheRun) {
     const auto r = RunExe("", "frames 1\ndump\nframes 1\n", "2>&1 >/dev/full");
     EXPECT_EQ(r.status, 2) << r.out;
     EXPECT_NE(r.out.find("line 2: \"dump\": the output could not be written"), std::string::npos) << r.out;
+}
+
+// A replayed window session: its head set before start-up, frames of the lengths it gives, and a final
+// dump at exit that is the state a dump line shows there.
+TEST(AutomationExe, ReplayedFramesRunTheirLengthsAndTheFinalDumpIsTheLastState) {
+    const auto finalDump =
+        std::filesystem::temp_directory_path() / ("pimoly-final-" + std::to_string(::getpid()) + ".json");
+    const auto r = RunExe("--final-dump " + finalDump.string(),
+                          "# head\nseed 3\nsize 960x720\nclock 2026-12-22T19:30:00\n"
+                          "move 10 20\npress 10 20\nframe 0.5\nrelease 10 20\nframe 0.25\ndump\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::ifstream in(finalDump);
+    std::string written;
+    std::getline(in, written);
+    std::filesystem::remove(finalDump);
+    const auto dump = nlohmann::ordered_json::parse(r.out);
+    EXPECT_EQ(dump["frame"], 2);
+    EXPECT_DOUBLE_EQ(dump["realTime"].get<double>(), 0.75);
+    // The dump line took the sounds since the start; otherwise the two are the same state.
+    auto atExit = nlohmann::ordered_json::parse(written);
+    EXPECT_TRUE(atExit["sounds"].empty()) << written;
+    atExit["sounds"] = dump["sounds"];
+    EXPECT_EQ(atExit, dump);
+
+    const auto bad = RunExe("", "seed 3\nlang XX\nframe 0.5\n");
+    EXPECT_NE(bad.status, 0);
+    EXPECT_NE(bad.out.find("line 2"), std::string::npos) << bad.out;
 }
 
 TEST(AutomationExe, BadCommandLineIsRefusedWithUsage) {

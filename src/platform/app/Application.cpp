@@ -88,6 +88,7 @@ bool Application::Init(std::string* error) {
         if (!error->empty()) return false;
         AvoidAudioDriversWithoutDevice();
     }
+    if (!PrepareSession(error)) return false;
     const bool renderDriverSet = std::getenv("SDL_RENDER_DRIVER") != nullptr;
     glProbe_ = std::make_unique<GlRendererProbe>();
     if (!options_.headless && NeedsGlProbe(options_.renderer, renderDriverSet)) glProbe_->Start();
@@ -118,8 +119,11 @@ bool Application::Init(std::string* error) {
     world_->screen().SetWindowSize(options_.width, options_.height);
     world_->screen().SetRealTime(!options_.headless);
     if (options_.clock) world_->clock().Set(*options_.clock, 0.0);
-    audio_ =
-        options_.headless && !options_.mixer ? AudioSystem::CreateRecording() : AudioSystem::CreateMixer();
+    // A window whose session is recorded or dumped names what it heard, as its headless replay does.
+    const bool windowRecords = !options_.recordScript.empty() || !options_.finalDump.empty();
+    audio_ = options_.headless && !options_.mixer
+                 ? AudioSystem::CreateRecording()
+                 : AudioSystem::CreateMixer(!options_.headless && windowRecords);
     device_ = std::make_unique<DesktopDevice>(options_.headless, options_.language);
     dialogs_ = std::make_unique<DialogPopup>(*device_);
     device_->SetDialogView(dialogs_.get());
@@ -245,6 +249,11 @@ void Application::RegisterEngineDumpKeys() {
 
 int Application::Run(const std::string& defaultScene) {
     const std::string scene = options_.scene.empty() ? defaultScene : options_.scene;
+    std::string error;
+    if (!StartSession(&error)) {
+        std::cerr << "error: " << error << std::endl;
+        return 2;
+    }
     if (!world_->scenes().LoadScene(scene)) {
         std::cerr << "error: no scene named \"" << scene << "\"" << std::endl;
         return 2;
@@ -261,7 +270,9 @@ void Application::HandleOverlayKeys() {
 }
 
 void Application::StepFrame(double realDelta) {
-    http_->Poll(options_.headless ? kHeadlessNetworkSettleSeconds : 0.0);
+    // A recorded window waits for its answers as a headless frame does, so its replay sees each one in
+    // the same frame.
+    http_->Poll(options_.headless || recorder_ ? kHeadlessNetworkSettleSeconds : 0.0);
     HandleOverlayKeys();
     world_->Step(realDelta);
     audio_->Update(realDelta);
@@ -271,76 +282,247 @@ void Application::StepFrame(double realDelta) {
 
 int Application::RunHeadless() {
     ScriptRunner runner(*this, std::cout, std::cerr);
-    int status = 0;
-    if (options_.script == "-") {
-        status = runner.Run(std::cin);
-    } else {
-        std::ifstream file(options_.script);
-        if (!file) {
-            std::cerr << "error: cannot read the script " << options_.script << std::endl;
-            return 2;
-        }
-        status = runner.Run(file);
+    if (!script_) {
+        std::cerr << "error: cannot read the script " << options_.script << std::endl;
+        return 2;
     }
-    Quit();
+    const int status = runner.Run(*script_, scriptHead_.linesRead(), scriptHead_.nextLine());
+    EndSession(false);
     return status;
 }
 
-Vector2 Application::WindowToLogical(int x, int y) const {
-    int w = 1;
-    int h = 1;
-    SDL_GetWindowSize(window_, &w, &h);
-    const float scale = Screen::kLogicalHeight / static_cast<float>(h > 0 ? h : 1);
-    return {static_cast<float>(x) * scale, static_cast<float>(y) * scale};
+bool Application::PrepareSession(std::string* error) {
+    if (options_.headless && !options_.script.empty()) {
+        if (options_.script == "-") {
+            script_ = &std::cin;
+        } else {
+            // A script that cannot be read is the run's error, reported when it would be run.
+            auto file = std::make_unique<std::ifstream>(options_.script);
+            if (*file) {
+                scriptFile_ = std::move(file);
+                script_ = scriptFile_.get();
+            }
+        }
+        if (script_ && !scriptHead_.Read(*script_, options_, error)) {
+            *error = options_.script + ": " + *error;
+            return false;
+        }
+    }
+    if (!options_.headless && !options_.recordScript.empty() && !options_.clock) {
+        // The wall clock from here on runs on the frame times the recording writes down. Whole seconds,
+        // so the head's text is the very time.
+        const DateTime now = WallClock::HostNow();
+        options_.clock = DateTime::FromTicks(now.Ticks() - now.Ticks() % TimeSpan::kTicksPerSecond);
+    }
+    return true;
 }
 
+bool Application::StartSession(std::string* error) {
+    for (const StartingDataFile& file : scriptHead_.dataFiles()) {
+        if (!PlaceStartingDataFile(Paths::DataDir(), file, error)) return false;
+    }
+    if (options_.headless || options_.recordScript.empty()) return true;
+    auto recorder = std::make_unique<SessionRecorder>();
+    if (!recorder->Open(options_.recordScript, error)) return false;
+    recorder->Line("# A Pimoly window session. Replay: pimoly --headless THIS-FILE --data-dir EMPTY-FOLDER");
+    recorder->Line("seed " + std::to_string(options_.seed.value_or(Random::kDefaultSeed)));
+    recorder->Line("clock " + options_.clock->ToIso());
+    recorder->Line("lang " + LanguageOptionForLocaleTag(device_->PreferredLanguage()));
+    recorder->Line("size " + std::to_string(world_->screen().windowWidth()) + "x" +
+                   std::to_string(world_->screen().windowHeight()));
+    if (!options_.scene.empty()) recorder->Line("scene " + options_.scene);
+    for (const std::string& name : startingDataFiles_) {
+        const StartingDataFile file = ReadStartingDataFile(Paths::DataDir(), name);
+        recorder->Line("datafile " + name + " " + (file.bytes ? ToHex(*file.bytes) : std::string("none")));
+    }
+    recorder_ = std::move(recorder);
+    return true;
+}
+
+void Application::EndSession(bool quitOutsideFrame) {
+    if (sessionEnded_) return;
+    sessionEnded_ = true;
+    if (recorder_ && !recorder_->Close(quitOutsideFrame))
+        std::cerr << "error: the recording " << options_.recordScript << " could not be written whole"
+                  << std::endl;
+    if (!options_.finalDump.empty()) {
+        std::ofstream out(options_.finalDump, std::ios::trunc);
+        out << automation_.Dump().dump() << "\n";
+        if (!out) std::cerr << "error: cannot write the final dump " << options_.finalDump << std::endl;
+    }
+    Quit();
+}
+
+void Application::WindowSize(int* width, int* height) const {
+    *width = world_->screen().windowWidth();
+    *height = world_->screen().windowHeight();
+    if (window_) SDL_GetWindowSize(window_, width, height);
+}
+
+Vector2 Application::WindowToLogical(float x, float y) const {
+    int w = 1;
+    int h = 1;
+    WindowSize(&w, &h);
+    const float scale = Screen::kLogicalHeight / static_cast<float>(h > 0 ? h : 1);
+    return {x * scale, y * scale};
+}
+
+void Application::PointerDown(Vector2 logical) {
+    if (recorder_) recorder_->Input("press", logical);
+    world_->input().PointerDown(logical);
+}
+
+void Application::PointerUp(Vector2 logical) {
+    if (recorder_) recorder_->Input("release", logical);
+    world_->input().PointerUp(logical);
+}
+
+void Application::PointerMoved(Vector2 logical) {
+    if (recorder_) recorder_->PointerMoved(logical);
+    world_->input().PointerMoved(logical);
+}
+
+void Application::KeyDown(Key key) {
+    if (recorder_) recorder_->Input("keydown", Input::NameOf(key));
+    world_->input().KeyPressed(key);
+}
+
+void Application::KeyUp(Key key) {
+    if (recorder_) recorder_->Input("keyup", Input::NameOf(key));
+    world_->input().KeyReleased(key);
+}
+
+void Application::SetFocus(bool focused) {
+    // Focus and the background come in pairs on a phone (focus lost, then will-enter-background): one notice.
+    if (world_->applicationPaused() != focused) return;
+    if (recorder_) recorder_->Input("focus", focused ? "gained" : "lost");
+    if (focused) {
+        audio_->ResumeAll();
+        world_->SetApplicationPaused(false);
+    } else {
+        world_->SetApplicationPaused(true);
+        audio_->PauseAll();
+    }
+}
+
+void Application::ResizeScreen(int width, int height) {
+    Screen& screen = world_->screen();
+    const int oldWidth = screen.windowWidth();
+    const int oldHeight = screen.windowHeight();
+    screen.SetWindowSize(width, height);
+    if (recorder_ && (screen.windowWidth() != oldWidth || screen.windowHeight() != oldHeight))
+        recorder_->Input("size",
+                         std::to_string(screen.windowWidth()) + "x" + std::to_string(screen.windowHeight()));
+}
+
+void Application::ReplayFrame(double realDelta) {
+    StepFrame(realDelta);
+    // The window draws after each frame, and its drawing tells sprites whether they came into view.
+    render_->UpdateVisibilityAt(*world_, world_->screen().windowWidth(), world_->screen().windowHeight());
+}
+
+namespace {
+std::optional<Key> KeyOf(SDL_Keycode sym) {
+    switch (sym) {
+        case SDLK_SPACE:
+            return Key::Space;
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            return Key::Escape;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return Key::Return;
+        default:
+            return std::nullopt;
+    }
+}
+}  // namespace
+
 void Application::HandleEvent(const SDL_Event& e) {
-    Input& input = world_->input();
+    // Touch screens send fingers, and SDL makes mouse events of them as well (and, where asked, fingers of
+    // the mouse): each press is taken once, from the device it came from.
     switch (e.type) {
         case SDL_QUIT:
             world_->RequestQuit();
             break;
+        case SDL_APP_TERMINATING:
+            // The system ends the process right after this: the quit path (and its save) runs now.
+            world_->RequestQuit();
+            EndSession(true);
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            // A phone kills a backgrounded app without a quit; pausing saves the progress.
+            SetFocus(false);
+            break;
+        case SDL_APP_WILLENTERFOREGROUND:
+        case SDL_APP_DIDENTERFOREGROUND:
+            SetFocus(true);
+            break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 // Losing focus is the desktop's "sent to the background".
-                world_->SetApplicationPaused(true);
-                audio_->PauseAll();
+                SetFocus(false);
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-                audio_->ResumeAll();
-                world_->SetApplicationPaused(false);
+                SetFocus(true);
             } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                world_->screen().SetWindowSize(e.window.data1, e.window.data2);
+                ResizeScreen(e.window.data1, e.window.data2);
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT)
-                input.PointerDown(WindowToLogical(e.button.x, e.button.y));
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                PointerDown(WindowToLogical(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
             break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT) input.PointerUp(WindowToLogical(e.button.x, e.button.y));
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                PointerUp(WindowToLogical(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
             break;
         case SDL_MOUSEMOTION:
-            input.PointerMoved(WindowToLogical(e.motion.x, e.motion.y));
+            if (e.motion.which != SDL_TOUCH_MOUSEID)
+                PointerMoved(WindowToLogical(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
             break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+            int w = 1;
+            int h = 1;
+            WindowSize(&w, &h);
+            // Finger positions are fractions of the window.
+            const Vector2 at =
+                WindowToLogical(e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h));
+            const SDL_FingerID id = e.tfinger.fingerId;
+            const bool isPointer = pointerFinger_ == id;
+            if (e.type == SDL_FINGERDOWN) {
+                if (std::find(fingersDown_.begin(), fingersDown_.end(), id) != fingersDown_.end()) break;
+                fingersDown_.push_back(id);
+                // Only the first finger on the screen is a touch; the others land while it is held.
+                if (fingersDown_.size() == 1) {
+                    pointerFinger_ = id;
+                    PointerDown(at);
+                }
+            } else if (e.type == SDL_FINGERMOTION) {
+                if (isPointer) PointerMoved(at);
+            } else {
+                std::erase(fingersDown_, id);
+                if (isPointer) {
+                    pointerFinger_.reset();
+                    PointerUp(at);
+                }
+            }
+            break;
+        }
         case SDL_KEYDOWN:
             if (e.key.repeat) break;
-            if (e.key.keysym.sym == SDLK_SPACE) input.KeyPressed(Key::Space);
-            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
-                input.KeyPressed(Key::Escape);
-            if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
-                input.KeyPressed(Key::Return);
-            if (e.key.keysym.sym == SDLK_F11) {
+            if (const auto key = KeyOf(e.key.keysym.sym)) KeyDown(*key);
+            if (e.key.keysym.sym == SDLK_F11 && window_) {
                 const bool full = !world_->screen().fullScreen();
                 SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
                 world_->screen().SetFullScreen(full);
             }
             break;
         case SDL_KEYUP:
-            if (e.key.keysym.sym == SDLK_SPACE) input.KeyReleased(Key::Space);
-            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
-                input.KeyReleased(Key::Escape);
-            if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
-                input.KeyReleased(Key::Return);
+            if (const auto key = KeyOf(e.key.keysym.sym)) KeyUp(*key);
             break;
         default:
             break;
@@ -350,17 +532,25 @@ void Application::HandleEvent(const SDL_Event& e) {
 int Application::RunWindow() {
     Uint64 last = SDL_GetPerformanceCounter();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    bool quitInFrame = false;
     while (!world_->quitRequested()) {
         for (SDL_Event e; SDL_PollEvent(&e);) HandleEvent(e);
-        const Uint64 now = SDL_GetPerformanceCounter();
-        const double dt = static_cast<double>(now - last) / frequency;
-        last = now;
-        // The same frame as a headless one; only the drawing and the pacing are the window's.
-        StepFrame(dt);
+        if (world_->quitRequested()) break;
+        // The frame sees the size it is drawn at.
         int w = 0;
         int h = 0;
         SDL_GetRendererOutputSize(windowRenderer_, &w, &h);
-        world_->screen().SetWindowSize(w, h);
+        ResizeScreen(w, h);
+        const Uint64 now = SDL_GetPerformanceCounter();
+        double dt = static_cast<double>(now - last) / frequency;
+        last = now;
+        if (recorder_) {
+            dt = SessionRecorder::FrameLength(dt);
+            recorder_->Frame(dt);
+        }
+        // The same frame as a headless one; only the drawing and the pacing are the window's.
+        StepFrame(dt);
+        quitInFrame = world_->quitRequested();
         render_->Render(*world_, *windowDevice_, true);
         SDL_RenderPresent(windowRenderer_);
         if (options_.MeasurementRun()) CountMeasuredFrame();
@@ -373,7 +563,7 @@ int Application::RunWindow() {
         }
     }
     if (options_.MeasurementRun()) std::cerr << frameStats_.Line() << std::endl;
-    Quit();
+    EndSession(!quitInFrame);
     return 0;
 }
 

@@ -5,7 +5,9 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Device.h"
 #include "platform/World.h"
@@ -14,6 +16,7 @@
 #include "platform/app/RendererChoice.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/automation/Automation.h"
+#include "platform/automation/SessionScript.h"
 
 namespace engine {
 
@@ -51,6 +54,23 @@ class Application {
     // The quit path: quit notices (saves included), then every object is destroyed.
     void Quit();
 
+    // What the window's events do, and what a replayed session's commands do the same way; a recorded
+    // session writes each down. Positions are logical screen coordinates.
+    void HandleEvent(const SDL_Event& event);
+    void PointerDown(Vector2 logical);
+    void PointerUp(Vector2 logical);
+    void PointerMoved(Vector2 logical);
+    void KeyDown(Key key);
+    void KeyUp(Key key);
+    // Losing focus, or on a phone going to the background, pauses the game and its sound.
+    void SetFocus(bool focused);
+    void ResizeScreen(int width, int height);
+    // One window frame replayed: the frame, then what its drawing would find visible.
+    void ReplayFrame(double realDelta);
+    // A data folder file that start-up reads, copied into a recorded session so that its replay begins
+    // from the same one.
+    void AddStartingDataFile(std::string name) { startingDataFiles_.push_back(std::move(name)); }
+
     World& world() { return *world_; }
     AudioSystem& audio() { return *audio_; }
     DesktopDevice& device() { return *device_; }
@@ -64,8 +84,14 @@ class Application {
     static std::string GlProbeMemoFile();
     int RunWindow();
     int RunHeadless();
-    void HandleEvent(const SDL_Event& event);
-    Vector2 WindowToLogical(int x, int y) const;
+    // Before start-up: a headless script's head, or the clock a recorded window pins.
+    bool PrepareSession(std::string* error);
+    // Before the first scene: the data files a replayed session began with, or the recording's head.
+    bool StartSession(std::string* error);
+    // After the last frame: the recording closed, the final dump written, then the quit path.
+    void EndSession(bool quitOutsideFrame);
+    Vector2 WindowToLogical(float x, float y) const;
+    void WindowSize(int* width, int* height) const;
     void RegisterEngineDumpKeys();
     void HandleOverlayKeys();
     bool CreateWindowRenderer(std::string* error);
@@ -93,6 +119,15 @@ class Application {
     process::FrameStats frameStats_;
     bool sdlReady_ = false;
     bool quitDone_ = false;
+    bool sessionEnded_ = false;
+    std::unique_ptr<std::istream> scriptFile_;
+    std::istream* script_ = nullptr;
+    ScriptHead scriptHead_;
+    std::unique_ptr<SessionRecorder> recorder_;
+    std::vector<std::string> startingDataFiles_;
+    // Fingers now down; the first of them is the pointer, the others are no new touches.
+    std::vector<SDL_FingerID> fingersDown_;
+    std::optional<SDL_FingerID> pointerFinger_;
 };
 
 }  // namespace engine

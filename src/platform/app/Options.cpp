@@ -21,7 +21,7 @@ const char* UsageText() {
            "              [--clock ISO-LOCAL-TIME] [--lang EN|KO|JA|CHT|CHS] [--size WxH] [--scene NAME]\n"
            "              [--server https://HOST:PORT] [--ca CA-BUNDLE.pem] [--mixer]\n"
            "              [--renderer auto|software|accelerated] [--autopilot] [--frames N]\n"
-           "              [--quit-after SECONDS]\n";
+           "              [--quit-after SECONDS] [--record SCRIPT] [--final-dump FILE]\n";
 }
 
 ParsedOptions ParseCommandLine(int argc, const char* const* argv) {
@@ -101,6 +101,12 @@ ParsedOptions ParseCommandLine(int argc, const char* const* argv) {
             if (!value(v) || !ParseNumber(v, seconds) || !(seconds > 0.0))
                 return fail("--quit-after needs a positive number of seconds");
             options.quitAfterSeconds = seconds;
+        } else if (arg == "--record") {
+            if (!value(v) || v.empty()) return fail("--record needs a script file to write");
+            options.recordScript = std::string(v);
+        } else if (arg == "--final-dump") {
+            if (!value(v) || v.empty()) return fail("--final-dump needs a file to write");
+            options.finalDump = std::string(v);
         } else if (arg == "--scene") {
             if (!value(v)) return fail("--scene needs a scene name");
             options.scene = std::string(v);
@@ -111,6 +117,10 @@ ParsedOptions ParseCommandLine(int argc, const char* const* argv) {
     if (options.headless && options.MeasurementRun())
         return fail(
             "--autopilot, --frames and --quit-after are for a window; a headless script says it itself");
+    if (options.headless && !options.recordScript.empty())
+        return fail("--record is for a window; a headless run is its script already");
+    if (options.autopilot && !options.recordScript.empty())
+        return fail("--record takes the player's input; the autopilot's is not recorded");
     result.options = options;
     return result;
 }

@@ -35,6 +35,10 @@ struct AppOptions {
     std::optional<long long> quitAfterFrames;
     std::optional<double> quitAfterSeconds;
     bool MeasurementRun() const { return autopilot || quitAfterFrames || quitAfterSeconds; }
+    // A window session written as an automation script that replays it headless, frame for frame.
+    std::string recordScript;
+    // One dump line written here after the last frame, before the quit path (either backend).
+    std::string finalDump;
 };
 
 struct ParsedOptions {

@@ -16,8 +16,9 @@ class RecordingAudioBackend;
 // Owns the backend that every source it creates talks to. Sources and clips must be released before it.
 class AudioSystem {
   public:
-    // Real sound through SDL2_mixer; silent if there is no device.
-    static std::unique_ptr<AudioSystem> CreateMixer();
+    // Real sound through SDL2_mixer; silent if there is no device. With alsoRecord, what is heard is
+    // recorded as well, and the sources see the recorder's voices, so the game hears as a headless run does.
+    static std::unique_ptr<AudioSystem> CreateMixer(bool alsoRecord = false);
     // Headless: plays nothing and records what would be heard, on the clock given to Update().
     static std::unique_ptr<AudioSystem> CreateRecording();
     ~AudioSystem();

@@ -8,6 +8,7 @@
 
 #include "platform/app/Application.h"
 #include "platform/automation/ScriptArguments.h"
+#include "platform/automation/SessionScript.h"
 #include "platform/services/DialogPopup.h"
 
 namespace engine {
@@ -32,27 +33,39 @@ ScriptRunner::ScriptRunner(Application& app, std::ostream& out, std::ostream& er
     : app_(app), out_(out), err_(err) {}
 
 int ScriptRunner::Run(std::istream& script) {
-    int lineNumber = 0;
+    return Run(script, 0, std::nullopt);
+}
+
+int ScriptRunner::Run(std::istream& script, int linesRead, const std::optional<std::string>& firstLine) {
+    int lineNumber = linesRead;
+    if (firstLine) {
+        if (const int status = RunLine(*firstLine, ++lineNumber); status >= 0) return status;
+    }
     for (std::string line; std::getline(script, line);) {
-        ++lineNumber;
-        const std::string trimmed = Trim(line);
-        if (trimmed.empty() || trimmed[0] == '#') continue;
-        std::string error;
-        if (!Execute(trimmed, &error)) {
-            err_ << "error: line " << lineNumber << ": \"" << EscapeForLine(trimmed)
-                 << "\": " << EscapeForLine(error) << std::endl;
-            return 2;
-        }
-        out_.flush();
-        // What a line printed is its result: output that went nowhere fails the run as a bad line does.
-        if (!out_) {
-            err_ << "error: line " << lineNumber << ": \"" << EscapeForLine(trimmed)
-                 << "\": the output could not be written" << std::endl;
-            return 2;
-        }
-        if (quit_ || app_.world().quitRequested()) break;
+        if (const int status = RunLine(line, ++lineNumber); status >= 0) return status;
     }
     return 0;
+}
+
+// The exit status when the run ends at this line, else -1.
+int ScriptRunner::RunLine(const std::string& line, int lineNumber) {
+    const std::string trimmed = Trim(line);
+    if (trimmed.empty() || trimmed[0] == '#') return -1;
+    std::string error;
+    if (!Execute(trimmed, &error)) {
+        err_ << "error: line " << lineNumber << ": \"" << EscapeForLine(trimmed)
+             << "\": " << EscapeForLine(error) << std::endl;
+        return 2;
+    }
+    out_.flush();
+    // What a line printed is its result: output that went nowhere fails the run as a bad line does.
+    if (!out_) {
+        err_ << "error: line " << lineNumber << ": \"" << EscapeForLine(trimmed)
+             << "\": the output could not be written" << std::endl;
+        return 2;
+    }
+    if (quit_ || app_.world().quitRequested()) return 0;
+    return -1;
 }
 
 void ScriptRunner::Frames(int64_t count) {
@@ -147,9 +160,77 @@ void ScriptRunner::Tree(const std::string& path) {
     out_.flush();
 }
 
+bool ScriptRunner::ExecuteReplay(const std::vector<std::string>& words, std::string* error, bool* ok) {
+    const std::string& cmd = words[0];
+    const size_t args = words.size() - 1;
+    auto usage = [&](const char* text) {
+        *error = std::string("usage: ") + text;
+        *ok = false;
+        return true;
+    };
+    *ok = true;
+    if (ScriptHead::IsHeadOnly(cmd)) {
+        *error = cmd + " sets up start-up: only at the head of a script, before any other line";
+        *ok = false;
+        return true;
+    }
+    using namespace script_limits;
+    std::string why;
+    auto badNumber = [&](const char* text) {
+        *error = std::string("usage: ") + text + ": " + why;
+        *ok = false;
+        return true;
+    };
+    if (cmd == "frame") {
+        if (args != 1) return usage("frame SECONDS");
+        // A recorded frame may take no time at all (two events in one tick), never a negative one.
+        const auto seconds = ParseNumberArgument(words[1], "SECONDS", {0.0, kMaxSeconds}, &why);
+        if (!seconds) return badNumber("frame SECONDS");
+        if (!app_.world().quitRequested()) app_.ReplayFrame(*seconds);
+        return true;
+    }
+    if (cmd == "press" || cmd == "release" || cmd == "move") {
+        if (args != 2) return usage("press|release|move X Y");
+        const ArgumentRange coordinate{-kMaxCoordinate, kMaxCoordinate};
+        const auto x = ParseNumberArgument(words[1], "X", coordinate, &why);
+        const auto y = x ? ParseNumberArgument(words[2], "Y", coordinate, &why) : std::nullopt;
+        if (!x || !y) return badNumber("press|release|move X Y");
+        const Vector2 at{static_cast<float>(*x), static_cast<float>(*y)};
+        if (cmd == "press") app_.PointerDown(at);
+        if (cmd == "release") app_.PointerUp(at);
+        if (cmd == "move") app_.PointerMoved(at);
+        return true;
+    }
+    if (cmd == "keydown" || cmd == "keyup") {
+        const auto key = args == 1 ? Input::KeyFromName(words[1]) : std::nullopt;
+        if (!key) return usage("keydown|keyup space|back|escape|enter");
+        if (cmd == "keydown") app_.KeyDown(*key);
+        if (cmd == "keyup") app_.KeyUp(*key);
+        return true;
+    }
+    if (cmd == "focus") {
+        if (args != 1 || (words[1] != "lost" && words[1] != "gained")) return usage("focus lost|gained");
+        app_.SetFocus(words[1] == "gained");
+        return true;
+    }
+    if (cmd == "size") {
+        const auto x = args == 1 ? words[1].find('x') : std::string::npos;
+        if (x == std::string::npos) return usage("size WxH");
+        constexpr int64_t kMaxSide = 16384;  // SDL's largest texture side
+        const std::string_view text = words[1];
+        const auto w = ParseCountArgument(text.substr(0, x), "W", 1, kMaxSide, &why);
+        const auto h = w ? ParseCountArgument(text.substr(x + 1), "H", 1, kMaxSide, &why) : std::nullopt;
+        if (!w || !h) return badNumber("size WxH");
+        app_.ResizeScreen(static_cast<int>(*w), static_cast<int>(*h));
+        return true;
+    }
+    return false;
+}
+
 bool ScriptRunner::Execute(const std::string& line, std::string* error) {
     const auto words = Words(line);
     if (words.empty()) return true;
+    if (bool ok = true; ExecuteReplay(words, error, &ok)) return ok;
     const std::string& cmd = words[0];
     const size_t args = words.size() - 1;
     auto usage = [&](const char* text) {

@@ -104,6 +104,20 @@ void RenderSystem::Render(World& world, RenderDevice& device, bool backgroundRas
     lastFrame_ = context.rasterFrame();
 }
 
+void RenderSystem::UpdateVisibilityAt(World& world, int outputWidth, int outputHeight) {
+    const Camera* camera = Camera::main(world);
+    if (!camera) {
+        UpdateVisibility(nullptr);
+        return;
+    }
+    // The aspect as a RenderContext on such a device works it out, to the last bit.
+    const float x = static_cast<float>(std::max(outputWidth, 1));
+    const float y = static_cast<float>(std::max(outputHeight, 1));
+    const float logicalWidth = x / (y / Screen::kLogicalHeight);
+    const CameraView view = camera->ViewFor(logicalWidth / Screen::kLogicalHeight);
+    UpdateVisibility(&view);
+}
+
 void RenderSystem::DrawWorld(RenderContext& context, const CameraView& view) {
     drawQueue_.assign(drawables_.begin(), drawables_.end());
     std::sort(drawQueue_.begin(), drawQueue_.end(), [](const WorldDrawable* a, const WorldDrawable* b) {

@@ -22,6 +22,8 @@ class RenderSystem : public EngineSystem {
     // With backgroundRasters (a window's frames), big new pictures are rasterised by worker threads and
     // drawn from a small stand-in until they are ready.
     void Render(World& world, RenderDevice& device, bool backgroundRasters = false);
+    // What a drawing at this output size would tell the sprites about their visibility, without drawing.
+    void UpdateVisibilityAt(World& world, int outputWidth, int outputHeight);
 
     // Cameras, sprites and labels register themselves from OnEnable to OnDisable.
     void Register(Camera& camera);
