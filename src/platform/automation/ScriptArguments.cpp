@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <sstream>
 #include <system_error>
 
 namespace engine {
@@ -144,6 +145,13 @@ int64_t FramesIn(double seconds) {
     if (!(frames > 0.0)) return 0;
     return frames < static_cast<double>(script_limits::kMaxFrames) ? static_cast<int64_t>(frames)
                                                                    : script_limits::kMaxFrames;
+}
+
+std::vector<std::string> SplitWords(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -26,6 +27,9 @@ std::optional<double> ParseNumberArgument(std::string_view text, std::string_vie
 // The same for a count: digits with an optional "-".
 std::optional<int64_t> ParseCountArgument(std::string_view text, std::string_view name, int64_t min,
                                           int64_t max, std::string* error);
+
+// A script line's words, split at white space.
+std::vector<std::string> SplitWords(const std::string& line);
 
 // Text from a script made safe to print on one line: control bytes (C0, DEL, C1) and bytes that are not
 // UTF-8 as \xHH, a backslash doubled; other UTF-8 text is kept.

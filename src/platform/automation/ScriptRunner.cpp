@@ -14,12 +14,6 @@
 namespace engine {
 
 namespace {
-std::vector<std::string> Words(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
-    return words;
-}
 
 std::string Trim(const std::string& s) {
     const auto b = s.find_first_not_of(" \t\r\n");
@@ -228,7 +222,7 @@ bool ScriptRunner::ExecuteReplay(const std::vector<std::string>& words, std::str
 }
 
 bool ScriptRunner::Execute(const std::string& line, std::string* error) {
-    const auto words = Words(line);
+    const auto words = SplitWords(line);
     if (words.empty()) return true;
     if (bool ok = true; ExecuteReplay(words, error, &ok)) return ok;
     const std::string& cmd = words[0];

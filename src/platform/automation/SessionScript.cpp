@@ -10,16 +10,11 @@
 
 #include "platform/DateTime.h"
 #include "platform/Device.h"
+#include "platform/automation/ScriptArguments.h"
 
 namespace engine {
 
 namespace {
-std::vector<std::string> Words(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
-    return words;
-}
 
 template <class T>
 bool ParseWhole(std::string_view text, T& out) {
@@ -41,7 +36,7 @@ bool ScriptHead::IsHeadOnly(std::string_view command) {
 
 bool ScriptHead::Read(std::istream& in, AppOptions& options, std::string* error) {
     for (std::string line; std::getline(in, line);) {
-        const auto words = Words(line);
+        const auto words = SplitWords(line);
         if (words.empty() || words[0][0] == '#') {
             ++linesRead_;
             continue;
