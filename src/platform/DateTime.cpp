@@ -248,15 +248,19 @@ std::string DateTime::ToIso() const {
 }
 
 DateTime DateTime::FromUnixSecondsLocal(int64_t unixSeconds) {
+    // Any int64 is accepted and clamps to [MinValue, MaxValue]. The C library's local time reaches far past
+    // years 1..9999, but the ticks of such a year overflow 64 bits, so only the calendar and a day on either
+    // side of it (more than any zone offset) is converted; anything further out can only clamp.
+    constexpr int64_t kSecondsPerDay = 86'400;
+    constexpr int64_t kFirstSecond = -kDaysToUnixEpoch * kSecondsPerDay;  // 0001-01-01T00:00:00Z
+    constexpr int64_t kLastSecond = kMaxTicks / kTicksPerSecond + kFirstSecond;
+    if (unixSeconds < kFirstSecond - kSecondsPerDay) return MinValue();
+    if (unixSeconds > kLastSecond + kSecondsPerDay) return MaxValue();
     const time_t t = static_cast<time_t>(unixSeconds);
     std::tm local{};
-    if (localtime_r(&t, &local) == nullptr) {
-        // Beyond what the C library can represent: clamp rather than overflow.
-        const int64_t limit = kMaxTicks / kTicksPerSecond;
-        const int64_t seconds = unixSeconds + kDaysToUnixEpoch * 86'400;
-        if (seconds < 0) return MinValue();
-        if (seconds > limit) return MaxValue();
-        return FromTicks(seconds * kTicksPerSecond);
+    if (static_cast<int64_t>(t) != unixSeconds || localtime_r(&t, &local) == nullptr) {
+        // A time_t too narrow for the instant (32-bit platforms): the instant as UTC, clamped.
+        return FromTicks((unixSeconds - kFirstSecond) * kTicksPerSecond);
     }
     return FromTicks(TicksFromFields(int64_t{local.tm_year} + 1900, local.tm_mon + 1, local.tm_mday,
                                      local.tm_hour, local.tm_min, local.tm_sec));
@@ -278,6 +282,8 @@ int64_t DateTime::ToFileTimeUtc() const {
     return (ToUnixSecondsUtc() + kFileTimeToUnixSeconds) * kTicksPerSecond + ticks_ % kTicksPerSecond;
 }
 
+// Any int64 is accepted: the seconds of a file time are at most 2^63 / 10^7, so the shift to the Unix epoch
+// cannot overflow, and FromUnixSecondsLocal clamps what lies past the calendar.
 DateTime DateTime::FromFileTimeUtc(int64_t fileTime) {
     const int64_t seconds = FloorDiv(fileTime, kTicksPerSecond);
     const int64_t subSecond = fileTime - seconds * kTicksPerSecond;
