@@ -273,6 +273,23 @@ TEST_F(SaveLoadTest, LastDailyBonusIsStoredAsAUtcFileTime) {
     EXPECT_EQ(after.lastBonusPlayTime, engine::DateTime(2026, 3, 1, 9, 0, 0));
 }
 
+TEST_F(SaveLoadTest, TheCalendarsEndsSurviveASaveInAnyZone) {
+    // A local time at either end lies up to a zone offset past the calendar in UTC; it must still be read.
+    for (const char* zone : {"XST-14", "YST12"}) {
+        const ScopedTimeZone pinned(zone);
+        for (const engine::DateTime when : {engine::DateTime::MinValue(), engine::DateTime::MaxValue()}) {
+            SCOPED_TRACE(std::string(zone) + " " + when.ToIso());
+            fs::remove(SaveFile());
+            StartGame().lastBonusPlayTime = when;
+            SaveLoad::Save(false);
+            testing::internal::CaptureStderr();
+            GameController& after = StartGame();
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+            EXPECT_EQ(after.lastBonusPlayTime, when);
+        }
+    }
+}
+
 TEST_F(SaveLoadTest, ShortPurchaseListsAreReplacedByTheDefaultFour) {
     const struct {
         const char* label;
