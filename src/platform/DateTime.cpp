@@ -291,7 +291,9 @@ int64_t DateTime::ToFileTimeUtc() const {
 // cannot overflow, and the fraction is added before the clamp, so an instant past either end stays there.
 DateTime DateTime::FromFileTimeUtc(int64_t fileTime) {
     const int64_t seconds = FloorDiv(fileTime, kTicksPerSecond);
-    const int64_t subSecond = fileTime - seconds * kTicksPerSecond;
+    // The remainder rather than fileTime - seconds * 10^7, whose product overflows near INT64_MIN.
+    int64_t subSecond = fileTime % kTicksPerSecond;
+    if (subSecond < 0) subSecond += kTicksPerSecond;
     return FromTicks(LocalTicksFromUnixSeconds(seconds - kFileTimeToUnixSeconds) + subSecond);
 }
 
