@@ -36,10 +36,11 @@ struct SaveField {
 // bound) counts as the key missing: the field keeps its fallback, and one line on stderr names the field
 // and the reason. The reason: every value the game reads from a file or a cloud copy goes on into
 // arithmetic, array indices, date conversions and labels, and each of those is sound only inside these
-// ranges. The bounds: counts and the purse are 0 up to the 32-bit maximum, where the game holds them as
-// they grow (Add); the best score is 0 up to the largest distance the HUD's 32-bit figure can show; a
-// file time is any instant of the calendar DateTime keeps (years 1 to 9999), widened by a day at each
-// end because a local time at the edge of that calendar lies up to a zone offset beyond it in UTC.
+// ranges. The bounds: counts, the purse and the best block are 0 up to the 32-bit maximum, where the game
+// holds them as they grow (Add); the best score is 0 up to the largest distance the HUD's 32-bit figure
+// can show (the game stops it there too); the skin is one of the four skins and a reward state one of its
+// three; a file time is any instant of the calendar DateTime keeps (years 1 to 9999), widened by a day at
+// each end because a local time at the edge of that calendar lies up to a zone offset beyond it in UTC.
 namespace SaveFields {
 
 constexpr int32_t kInt32Max = std::numeric_limits<int32_t>::max();

@@ -168,6 +168,10 @@ TEST_F(SaveRangesTest, AValueOutsideItsRangeReadsAsMissingWithOneLine) {
     }
 }
 
+TEST(SaveFieldsTest, FileTimesCountFrom1601) {
+    EXPECT_EQ(engine::DateTime::FromTicks(SaveFields::kFileTimeEpochTicks), engine::DateTime(1601, 1, 1));
+}
+
 TEST_F(SaveRangesTest, TheLocalFileGoesThroughTheSameReader) {
     WriteBytes(SaveFile(), Encrypt(With(FullRecord(), "curGold", "-2147483648")));
     testing::internal::CaptureStderr();
