@@ -1,11 +1,13 @@
 #include "game/GameController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/GameData.h"
 #include "game/GameSession.h"
 #include "game/IngameManager.h"
 #include "game/SceneLoadManager.h"
+#include "persistence/SaveFields.h"
 #include "persistence/SaveLoad.h"
 #include "platform/Device.h"
 #include "platform/Services.h"
@@ -122,7 +124,7 @@ void GameController::CheckPlayData() {
     // Both instants as file times (UTC ticks), so a change of time zone does not count as days.
     const double days = static_cast<double>(now - record.lastPlay) / (10'000'000.0 * 86400.0);
     if (std::trunc(days) < 2.0) {
-        record.continueDay += 1;
+        record.continueDay = SaveFields::continueDay.Add(record.continueDay, 1);
         if (record.continueDay >= 10) {
             if (auto* services = AchivementManager::instance()) {
                 services->ReportProgressAchivement(EnumExpression::AchivementType::pimoly_mania, 100.0);
@@ -301,7 +303,7 @@ void GameController::EnterResult() {
 }
 
 void GameController::AddMyCoin(int32_t addValue) {
-    m_myCoin = SafeInt(curMyCoin() + addValue);
+    m_myCoin = SafeInt(SaveFields::curGold.Add(curMyCoin(), addValue));
     if (curMyCoin() >= 1000) {
         if (auto* services = AchivementManager::instance()) {
             services->ReportProgressAchivement(EnumExpression::AchivementType::rich_rich, 100.0);
@@ -311,7 +313,8 @@ void GameController::AddMyCoin(int32_t addValue) {
 
 bool GameController::CheckRecordBestScore() {
     auto* run = IngameManager::instance();
-    const double score = run ? run->GetCurrentScore() : 0.0;
+    // A score past what the best can hold counts as the most it holds, so the top is a record only once.
+    const double score = std::min(run ? run->GetCurrentScore() : 0.0, SaveFields::bestScore.max);
     if (std::trunc(bestScore()) >= std::trunc(score)) return false;
     SetBestblockIndex(run ? run->deadBlockID() : 0);
     SetBestScore(score);
@@ -329,7 +332,7 @@ bool GameController::PurchaseSkin(PlayerSkinType type) {
         if (type == PlayerSkinType::Fox) analytics->AnalyticsAddEvent(shop, E::shop_fox_buy);
         if (type == PlayerSkinType::Dino) analytics->AnalyticsAddEvent(shop, E::shop_dino_buy);
     }
-    m_myCoin = SafeInt(curMyCoin() - price);
+    m_myCoin = SafeInt(SaveFields::curGold.Add(curMyCoin(), -price));
     if (!purchaseInfo) purchaseInfo = OrderedTable<bool>();
     purchaseInfo->Set(LowerCaseName(type), true);
     SaveLoad::Save(false);
@@ -346,7 +349,8 @@ int GameController::GetPurchaseSkinCount() const {
 void GameController::SetEquipShield(bool isEquip) {
     if (isEquip) {
         auto* data = GameData::instance();
-        m_myCoin = SafeInt(curMyCoin() - (data ? data->shield_coin : 50));
+        // The main menu offers the shield only to a purse that holds its price; the purse never goes below 0.
+        m_myCoin = SafeInt(SaveFields::curGold.Add(curMyCoin(), -(data ? data->shield_coin : 50)));
     }
     OnOffBubble(isEquip);
     isEquipShield = isEquip;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -47,7 +48,8 @@ class GameController : public engine::Component {
 
     // Coins and records.
     void AddMyCoin(int32_t addValue);
-    void SetMyCoin(int32_t newValue) { m_myCoin = SafeInt(newValue); }
+    // Never below 0: a purse that could go negative would be shown and saved so.
+    void SetMyCoin(int32_t newValue) { m_myCoin = SafeInt(std::max(newValue, 0)); }
     int32_t GetMyCoin() const { return m_myCoin.GetValue(); }
     bool CheckRecordBestScore();
     bool PurchaseSkin(PlayerSkinType type);

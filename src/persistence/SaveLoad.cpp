@@ -166,13 +166,17 @@ std::string AsidePath(const std::string& path, const std::vector<uint8_t>* conte
     }
 }
 
-std::optional<SaveData> Decode(std::span<const uint8_t> bytes, std::string& reason) {
+// source names where the bytes came from in the lines about fields that are not taken.
+std::optional<SaveData> Decode(std::span<const uint8_t> bytes, const std::string& source,
+                               std::string& reason) {
     auto text = CryptoManager::instance().DecryptStringFromBytes(bytes);
     if (!text) {
         reason = "cannot be decrypted (" + text.error().message + ")";
         return std::nullopt;
     }
-    auto record = SaveData::FromJson(*text);
+    auto record = SaveData::FromJson(*text, [&source](std::string_view key, std::string_view why) {
+        Log(source + ": " + std::string(key) + ": " + std::string(why));
+    });
     if (!record) reason = "is not a save record";
     return record;
 }
@@ -227,10 +231,43 @@ void CopyIntoController(const SaveData& record, GameController& controller) {
     }
 }
 
-void Adopt(SaveData record) {
-    // Missing or short lists come from old or damaged files; the normal skin must always be owned.
+bool Owns(const std::vector<PurchaseInfo>& list, std::string_view name) {
+    bool owned = false;
+    for (const PurchaseInfo& p : list) {
+        if (p.name == name) owned = p.isPurchase;  // a later entry overwrites, as in the table
+    }
+    return owned;
+}
+
+// Settles what the rest of the game takes for granted: the normal skin is owned and the worn skin is one
+// the player owns.
+void Mend(SaveData& record, const std::string& source) {
+    // Missing or short lists come from old or damaged files.
     if (!record.purchaseInfo || record.purchaseInfo->size() <= 3)
         record.purchaseInfo = SaveData::DefaultPurchaseInfo();
+    auto& list = *record.purchaseInfo;
+    const std::string normal = LowerCaseName(EnumExpression::PlayerSkinType::Normal);
+    if (!Owns(list, normal)) {
+        bool named = false;
+        for (PurchaseInfo& p : list) {
+            if (p.name == normal) {
+                p.isPurchase = true;
+                named = true;
+            }
+        }
+        if (!named) list.insert(list.begin(), PurchaseInfo(normal, true));
+        Log(source + ": purchaseInfo: the normal skin is not owned there; it is owned");
+    }
+    const auto worn = static_cast<EnumExpression::PlayerSkinType>(record.skinType);
+    if (!Owns(list, LowerCaseName(worn))) {
+        Log(source + ": skinType: " + std::to_string(record.skinType) +
+            " is a skin not owned, so the normal skin is worn");
+        record.skinType = static_cast<int32_t>(EnumExpression::PlayerSkinType::Normal);
+    }
+}
+
+void Adopt(SaveData record, const std::string& source) {
+    Mend(record, source);
     SaveLoad::savedGame = std::move(record);
     if (GameController* controller = GameController::instance())
         CopyIntoController(SaveLoad::savedGame, *controller);
@@ -291,9 +328,9 @@ bool SaveLoad::Load() {
     std::string reason;
     bool readable = ReadWholeFile(path, bytes, reason);
     if (readable) {
-        if (auto record = Decode(bytes, reason)) {
+        if (auto record = Decode(bytes, path, reason)) {
             if (UnkeptFileSlot() == path) UnkeptFileSlot().reset();
-            Adopt(std::move(*record));
+            Adopt(std::move(*record), path);
             return true;
         }
     } else {
@@ -320,24 +357,24 @@ bool SaveLoad::Load() {
 void SaveLoad::SetData(std::span<const uint8_t> data) {
     if (data.empty()) return;
     std::string reason;
-    auto record = Decode(data, reason);
+    auto record = Decode(data, "the data", reason);
     if (!record) {
         Log("the data " + reason + "; nothing changed");
         return;
     }
-    Adopt(std::move(*record));
+    Adopt(std::move(*record), "the data");
 }
 
 bool SaveLoad::SyncFromCloudData(std::span<const uint8_t> cloudData) {
     if (cloudData.empty()) return false;
     std::string reason;
-    auto record = Decode(cloudData, reason);
+    auto record = Decode(cloudData, "the cloud copy", reason);
     if (!record) {
         Log("the cloud copy " + reason + "; the local progress is kept");
         return false;
     }
     ReplaceSaveFile(SavePath(), cloudData);
-    Adopt(std::move(*record));
+    Adopt(std::move(*record), "the cloud copy");
     return true;
 }
 

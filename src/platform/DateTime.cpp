@@ -97,6 +97,26 @@ int64_t ScaledTicks(double value, int64_t ticksPerUnit) {
            std::llround((value - whole) * static_cast<double>(ticksPerUnit));
 }
 
+// The local wall-clock ticks of a Unix second, not yet clamped. Any int64 is accepted. The C library's
+// local time reaches far past years 1..9999, but the ticks of such a year overflow 64 bits, so only the
+// calendar and a day on either side of it (more than any zone offset) is converted; an instant further
+// out gives a value two days past the calendar's end, which a fraction of a second cannot bring back.
+int64_t LocalTicksFromUnixSeconds(int64_t unixSeconds) {
+    constexpr int64_t kSecondsPerDay = 86'400;
+    constexpr int64_t kFirstSecond = -kDaysToUnixEpoch * kSecondsPerDay;  // 0001-01-01T00:00:00Z
+    constexpr int64_t kLastSecond = DateTime::kMaxTicks / kTicksPerSecond + kFirstSecond;
+    if (unixSeconds < kFirstSecond - kSecondsPerDay) return -2 * kTicksPerDay;
+    if (unixSeconds > kLastSecond + kSecondsPerDay) return DateTime::kMaxTicks + 2 * kTicksPerDay;
+    const time_t t = static_cast<time_t>(unixSeconds);
+    std::tm local{};
+    if (static_cast<int64_t>(t) != unixSeconds || localtime_r(&t, &local) == nullptr) {
+        // A time_t too narrow for the instant (32-bit platforms): the instant as UTC.
+        return (unixSeconds - kFirstSecond) * kTicksPerSecond;
+    }
+    return TicksFromFields(int64_t{local.tm_year} + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                           local.tm_min, local.tm_sec);
+}
+
 }  // namespace
 
 TimeSpan TimeSpan::FromSeconds(double seconds) {
@@ -248,18 +268,7 @@ std::string DateTime::ToIso() const {
 }
 
 DateTime DateTime::FromUnixSecondsLocal(int64_t unixSeconds) {
-    const time_t t = static_cast<time_t>(unixSeconds);
-    std::tm local{};
-    if (localtime_r(&t, &local) == nullptr) {
-        // Beyond what the C library can represent: clamp rather than overflow.
-        const int64_t limit = kMaxTicks / kTicksPerSecond;
-        const int64_t seconds = unixSeconds + kDaysToUnixEpoch * 86'400;
-        if (seconds < 0) return MinValue();
-        if (seconds > limit) return MaxValue();
-        return FromTicks(seconds * kTicksPerSecond);
-    }
-    return FromTicks(TicksFromFields(int64_t{local.tm_year} + 1900, local.tm_mon + 1, local.tm_mday,
-                                     local.tm_hour, local.tm_min, local.tm_sec));
+    return FromTicks(LocalTicksFromUnixSeconds(unixSeconds));
 }
 
 int64_t DateTime::ToUnixSecondsUtc() const {
@@ -278,10 +287,14 @@ int64_t DateTime::ToFileTimeUtc() const {
     return (ToUnixSecondsUtc() + kFileTimeToUnixSeconds) * kTicksPerSecond + ticks_ % kTicksPerSecond;
 }
 
+// Any int64 is accepted: the seconds of a file time are at most 2^63 / 10^7, so the shift to the Unix epoch
+// cannot overflow, and the fraction is added before the clamp, so an instant past either end stays there.
 DateTime DateTime::FromFileTimeUtc(int64_t fileTime) {
     const int64_t seconds = FloorDiv(fileTime, kTicksPerSecond);
-    const int64_t subSecond = fileTime - seconds * kTicksPerSecond;
-    return FromUnixSecondsLocal(seconds - kFileTimeToUnixSeconds).Add(TimeSpan(subSecond));
+    // The remainder rather than fileTime - seconds * 10^7, whose product overflows near INT64_MIN.
+    int64_t subSecond = fileTime % kTicksPerSecond;
+    if (subSecond < 0) subSecond += kTicksPerSecond;
+    return FromTicks(LocalTicksFromUnixSeconds(seconds - kFileTimeToUnixSeconds) + subSecond);
 }
 
 }  // namespace engine

@@ -97,7 +97,10 @@ class DateTime {
     constexpr auto operator<=>(const DateTime&) const = default;
     TimeSpan operator-(DateTime o) const { return TimeSpan(ticks_ - o.ticks_); }
     DateTime operator+(TimeSpan span) const { return Add(span); }
-    DateTime operator-(TimeSpan span) const { return Add(-span); }
+    DateTime operator-(TimeSpan span) const {
+        // The lowest span has no negation; it reaches past the whole calendar anyway.
+        return span.Ticks() == INT64_MIN ? MaxValue() : Add(-span);
+    }
 
     // Accepts "YYYY-MM-DD", "YYYY-MM-DDThh:mm", "YYYY-MM-DDThh:mm:ss" and
     // "YYYY-MM-DDThh:mm:ss.f" with 1 to 3 fraction digits; a space may stand for the 'T'.
@@ -108,14 +111,16 @@ class DateTime {
     std::string ToIso() const;
 
     // These go through the host's time zone (TZ), so DST gaps and overlaps resolve the way
-    // the C library's mktime does.
+    // the C library's mktime does. Any int64 is accepted; instants past the calendar clamp to
+    // MinValue/MaxValue.
     static DateTime FromUnixSecondsLocal(int64_t unixSeconds);
     // Whole seconds; the fraction of the second is dropped.
     int64_t ToUnixSecondsUtc() const;
     // 100 ns ticks since 1601-01-01T00:00:00 UTC, the form the save file keeps. Sub-second
     // ticks survive the round trip; dates before 1601 give negative values.
     int64_t ToFileTimeUtc() const;
-    // Takes a UTC file time and returns the matching local time.
+    // Takes a UTC file time and returns the matching local time; any int64 is accepted and clamps
+    // to MinValue/MaxValue like FromUnixSecondsLocal.
     static DateTime FromFileTimeUtc(int64_t fileTime);
 
   private:

@@ -8,7 +8,9 @@
 #include "game/GameController.h"
 #include "game/GameData.h"
 #include "game/IngameManager.h"
+#include "persistence/SaveFields.h"
 #include "persistence/SaveLoad.h"
+#include "platform/NumericCast.h"
 #include "platform/World.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiControls.h"
@@ -63,8 +65,9 @@ void SetTextIfChanged(engine::Text* label, const char* text) {
 // Writes the distance into buf (at least 32 bytes) without touching the heap.
 void FormatDistanceInto(int64_t hundredths, char* buf, size_t size) {
     const bool negative = hundredths < 0;
+    // Negated in unsigned arithmetic, which also holds the magnitude of the lowest int64.
     const uint64_t magnitude =
-        negative ? static_cast<uint64_t>(-hundredths) : static_cast<uint64_t>(hundredths);
+        negative ? 0 - static_cast<uint64_t>(hundredths) : static_cast<uint64_t>(hundredths);
     uint64_t whole = magnitude / 100;
     const unsigned cents = static_cast<unsigned>(magnitude % 100);
     // The whole part in groups of three, built from the right.
@@ -87,7 +90,7 @@ void FormatDistanceInto(int64_t hundredths, char* buf, size_t size) {
 }
 
 int64_t Truncated(double score) {
-    return static_cast<int64_t>(std::trunc(score));
+    return engine::TruncateToInt<int64_t>(score);
 }
 
 }  // namespace
@@ -137,7 +140,7 @@ void UI_Ingame::Initialize() {
         particle->gameObject().SetActive(false);
     }
     if (auto* label = txt_best.get()) label->color = bestColor;
-    bestScore = gc ? static_cast<int32_t>(Truncated(gc->bestScore())) : 0;
+    bestScore = gc ? engine::TruncateToInt<int32_t>(gc->bestScore()) : 0;
     shownScore_ = -1;
     shownBest_ = -1;
 }
@@ -555,7 +558,7 @@ void UI_Ingame::SetOneMorePlay() {
     if (auto* gc = GameController::instance()) gc->OneMore();
     SetActivePopup(false, PopupType::Continue);
     auto& save = SaveLoad::data();
-    save.continuePlayCount += 1;
+    save.continuePlayCount = SaveFields::continuePlayCount.Add(save.continuePlayCount, 1);
     if (save.continuePlayCount == 10) {
         if (auto* achievements = AchivementManager::instance())
             achievements->ReportProgressAchivement(EnumExpression::AchivementType::second_chance, 100.0);

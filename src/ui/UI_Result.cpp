@@ -8,8 +8,10 @@
 #include "game/GameController.h"
 #include "game/GameData.h"
 #include "game/IngameManager.h"
+#include "persistence/SaveFields.h"
 #include "persistence/SaveLoad.h"
 #include "platform/Input.h"
+#include "platform/NumericCast.h"
 #include "platform/World.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/TimelineAnimation.h"
@@ -81,7 +83,7 @@ void Report(Achivement type) {
 
 std::string FormatShareResult(const std::string& text, double score) {
     // The distance in metres, rounded to two decimals, thousands grouped ("N2").
-    const auto hundredths = static_cast<long long>(std::llround(score));
+    const auto hundredths = static_cast<long long>(engine::TruncateToInt<int64_t>(std::round(score)));
     const long long whole = hundredths / 100;
     char digits[32];
     std::snprintf(digits, sizeof digits, "%lld", whole);
@@ -155,7 +157,7 @@ void UI_Result::Initialize() {
 void UI_Result::CheckAchivement() {
     if (!isStarted) return;
     auto& record = SaveLoad::data();
-    record.playCount += 1;
+    record.playCount = SaveFields::playCount.Add(record.playCount, 1);
     if (record.playCount >= 1 && record.playCount <= 99) Report(Achivement::new_challenger);
     if (record.playCount >= 100) Report(Achivement::tamo_the_veteran);
     auto* gc = GameController::instance();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game/GameController.h"
 #include "persistence/CryptoManager.h"
 #include "persistence/SaveData.h"
 #include "persistence/SaveLoad.h"
@@ -63,6 +64,16 @@ class SaveFolderTest : public testing::Test {
     }
 
     std::filesystem::path SaveFile() const { return pimoly::SaveLoad::SavePath(); }
+
+    // A new start of the application: the old scene goes, a new controller loads the file (or sets its
+    // first-start defaults) when it is created.
+    pimoly::GameController& StartGame() {
+        world_.reset();
+        pimoly::SaveLoad::savedGame = pimoly::SaveData{};
+        world_ = std::make_unique<engine::World>();
+        engine::GameObject* object = world_->CreateGameObject("GameController");
+        return *object->AddComponent<pimoly::GameController>();
+    }
 
     std::filesystem::path dir_;
     std::unique_ptr<engine::World> world_;

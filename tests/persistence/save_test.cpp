@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "game/GameController.h"
 #include "game/OrderedTable.h"
 #include "persistence/SaveData.h"
+#include "persistence/SaveFields.h"
 #include "persistence/SaveLoad.h"
 #include "platform/DateTime.h"
 
@@ -76,22 +78,36 @@ TEST(SaveDataJsonTest, WritesCompactTextWithKeysInFieldOrder) {
               R"("continuePlayCount":0,"continueDay":0,"rewardInfos":[]})");
 }
 
-TEST(SaveDataJsonTest, EveryFieldRoundTrips) {
-    SaveData data;
-    data.skinType = 3;
-    data.isSoundBGMPlay = false;
-    data.isSoundEffectPlay = false;
-    data.curGold = std::numeric_limits<int32_t>::max();
-    data.bestScore = 0.1 + 0.2;  // needs all 17 digits to come back
-    data.bestIndex = -1;
-    data.purchaseInfo = DefaultSkins();
-    data.lastDailyBonus = std::numeric_limits<int64_t>::min();
-    data.lastPlay = std::numeric_limits<int64_t>::max();
-    data.playCount = 100;
-    data.continuePlayCount = 10;
-    data.continueDay = 2;
-    data.rewardInfos = {{"blimsu", 1}, {"코인 러너 \"2\"", 2}};
-    EXPECT_EQ(SaveData::FromJson(data.ToJson()), data);
+TEST(SaveDataJsonTest, EveryFieldRoundTripsUpToTheEdgesOfItsRange) {
+    // Whatever the game writes is read back as it was, without a complaint.
+    std::vector<std::string> complaints;
+    const auto complain = [&](std::string_view key, std::string_view) { complaints.emplace_back(key); };
+
+    SaveData top;
+    top.skinType = 3;
+    top.isSoundBGMPlay = false;
+    top.isSoundEffectPlay = false;
+    top.curGold = std::numeric_limits<int32_t>::max();
+    top.bestScore = SaveFields::bestScore.max;
+    top.bestIndex = std::numeric_limits<int32_t>::max();
+    top.purchaseInfo = DefaultSkins();
+    top.lastDailyBonus = SaveFields::kMaxFileTime;
+    top.lastPlay = SaveFields::kMaxFileTime;
+    top.playCount = std::numeric_limits<int32_t>::max();
+    top.continuePlayCount = std::numeric_limits<int32_t>::max();
+    top.continueDay = std::numeric_limits<int32_t>::max();
+    top.rewardInfos = {{"blimsu", 2}, {"코인 러너 \"2\"", 0}};
+    EXPECT_EQ(SaveData::FromJson(top.ToJson(), complain), top);
+
+    SaveData bottom;
+    bottom.bestScore = 0.1 + 0.2;  // needs all 17 digits to come back
+    bottom.lastDailyBonus = SaveFields::kMinFileTime;
+    bottom.lastPlay = -5;
+    bottom.purchaseInfo = std::vector<PurchaseInfo>{};
+    bottom.rewardInfos = std::vector<RewardInfo>{};
+    EXPECT_EQ(SaveData::FromJson(bottom.ToJson(), complain), bottom);
+    EXPECT_EQ(SaveData::FromJson(bottom.ToJson())->ToJson(), bottom.ToJson()) << "the same text again";
+    EXPECT_EQ(complaints, std::vector<std::string>());
 
     SaveData notANumber;
     notANumber.bestScore = std::nan("");
@@ -124,11 +140,11 @@ TEST(SaveDataJsonTest, AcceptsAnyNumberFormThatHoldsTheValue) {
     } cases[] = {
         {R"({"curGold":7.0})", 7, 0, 0.0},
         {R"({"curGold":7e0})", 7, 0, 0.0},
-        {R"({"curGold":-2147483648})", std::numeric_limits<int32_t>::min(), 0, 0.0},
+        {R"({"curGold":2147483647.0})", std::numeric_limits<int32_t>::max(), 0, 0.0},
         {R"({"lastPlay":1.25e17})", 0, 125'000'000'000'000'000, 0.0},
-        {R"({"lastPlay":9223372036854775807})", 0, std::numeric_limits<int64_t>::max(), 0.0},
+        {R"({"lastPlay":-5e17})", 0, -500'000'000'000'000'000, 0.0},
         {R"({"bestScore":12})", 0, 0, 12.0},
-        {R"({"bestScore":-1.5E2})", 0, 0, -150.0},
+        {R"({"bestScore":1.5E2})", 0, 0, 150.0},
     };
     for (const auto& c : cases) {
         const auto read = SaveData::FromJson(c.json);
@@ -139,24 +155,8 @@ TEST(SaveDataJsonTest, AcceptsAnyNumberFormThatHoldsTheValue) {
     }
 }
 
-TEST(SaveDataJsonTest, RefusesTextThatIsNotAWholeRecord) {
-    const char* cases[] = {
-        "",
-        "not json",
-        R"({"curGold":5)",
-        "[1,2]",
-        R"({"curGold":7.5})",
-        R"({"curGold":2147483648})",
-        R"({"lastPlay":9223372036854775808})",
-        R"({"lastPlay":1e19})",
-        R"({"curGold":"100"})",
-        R"({"isSoundBGMPlay":1})",
-        R"({"bestScore":"high"})",
-        R"({"purchaseInfo":{"name":"normal"}})",
-        R"({"purchaseInfo":["normal"]})",
-        R"({"purchaseInfo":[{"name":5}]})",
-        R"({"rewardInfos":[{"name":"blimsu","isRewardState":true}]})",
-    };
+TEST(SaveDataJsonTest, RefusesTextThatIsNotARecord) {
+    const char* cases[] = {"", "not json", R"({"curGold":5)", "[1,2]", "null", R"("curGold")"};
     for (const char* json : cases) EXPECT_FALSE(SaveData::FromJson(json)) << json;
 }
 
@@ -164,16 +164,6 @@ TEST(SaveDataJsonTest, RefusesTextThatIsNotAWholeRecord) {
 
 class SaveLoadTest : public savetest::SaveFolderTest {
   protected:
-    // A new start of the application: the old scene goes, a new controller loads the file (or sets its
-    // first-start defaults) when it is created.
-    GameController& StartGame() {
-        world_.reset();
-        SaveLoad::savedGame = SaveData{};
-        world_ = std::make_unique<engine::World>();
-        engine::GameObject* object = world_->CreateGameObject("GameController");
-        return *object->AddComponent<GameController>();
-    }
-
     std::vector<fs::path> AsideFiles() const {
         std::vector<fs::path> found;
         for (const auto& entry : fs::directory_iterator(dir_)) {
@@ -283,6 +273,23 @@ TEST_F(SaveLoadTest, LastDailyBonusIsStoredAsAUtcFileTime) {
     EXPECT_EQ(after.lastBonusPlayTime, engine::DateTime(2026, 3, 1, 9, 0, 0));
 }
 
+TEST_F(SaveLoadTest, TheCalendarsEndsSurviveASaveInAnyZone) {
+    // A local time at either end lies up to a zone offset past the calendar in UTC; it must still be read.
+    for (const char* zone : {"XST-14", "YST12"}) {
+        const ScopedTimeZone pinned(zone);
+        for (const engine::DateTime when : {engine::DateTime::MinValue(), engine::DateTime::MaxValue()}) {
+            SCOPED_TRACE(std::string(zone) + " " + when.ToIso());
+            fs::remove(SaveFile());
+            StartGame().lastBonusPlayTime = when;
+            SaveLoad::Save(false);
+            testing::internal::CaptureStderr();
+            GameController& after = StartGame();
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+            EXPECT_EQ(after.lastBonusPlayTime, when);
+        }
+    }
+}
+
 TEST_F(SaveLoadTest, ShortPurchaseListsAreReplacedByTheDefaultFour) {
     const struct {
         const char* label;
@@ -355,13 +362,6 @@ TEST_F(SaveLoadTest, MissingKeysLeaveCountersAtZeroAndTheRewardTableAlone) {
     EXPECT_EQ(game.rewardInfo, Rewards({{"blimsu", 2}, {"qorvat", 2}}));
 }
 
-TEST_F(SaveLoadTest, UnknownSkinNumberWearsTheNormalSkin) {
-    GameController& game = StartGame();
-    SaveLoad::SetData(Encrypt(R"({"skinType":9})"));
-    EXPECT_EQ(game.curSkinType, Skin::Normal);
-    EXPECT_EQ(SaveLoad::savedGame.skinType, 9) << "the record keeps what it read";
-}
-
 TEST_F(SaveLoadTest, CloudCopyReplacesTheFileByteForByte) {
     GameController& game = StartGame();
     game.SetMyCoin(700);
@@ -431,7 +431,7 @@ TEST_F(SaveLoadTest, UnreadableFileAtStartUpIsKeptAsideAndTheGameStartsAfresh) {
         {"cut by one byte", cutByOne},
         {"last block gone", lastBlockGone},
         {"empty file", {}},
-        {"not a record", Encrypt(R"({"curGold":"lots"})")},
+        {"not a record", Encrypt(R"(["curGold",999])")},
     };
     for (const auto& c : cases) {
         ClearFolder();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -169,6 +170,11 @@ TEST(DateTimeTest, AddKeepsSubSecondPrecisionAndClampsAtTheEnds) {
     EXPECT_EQ(d.AddSeconds(std::nan("")), d);
     EXPECT_EQ(DateTime::MaxValue().AddSeconds(1), DateTime::MaxValue());
     EXPECT_EQ(DateTime::MinValue().AddSeconds(-1), DateTime::MinValue());
+    // Spans of any size, the one without a negation included.
+    EXPECT_EQ(d + TimeSpan(INT64_MAX), DateTime::MaxValue());
+    EXPECT_EQ(d + TimeSpan(INT64_MIN), DateTime::MinValue());
+    EXPECT_EQ(d - TimeSpan(INT64_MIN), DateTime::MaxValue());
+    EXPECT_EQ(d - TimeSpan(INT64_MAX), DateTime::MinValue());
 }
 
 TEST(DateTimeTest, DifferenceComponentsTruncateTowardZero) {
@@ -344,6 +350,50 @@ TEST_F(TimeZoneTest, ConversionsApplyTheZoneAndDaylightSaving) {
     const int64_t summerFileTime = summer.ToFileTimeUtc();
     UseZone("UTC");
     EXPECT_EQ(DateTime::FromFileTimeUtc(summerFileTime), summer.AddHours(-2));
+}
+
+TEST_F(TimeZoneTest, ConversionsTakeAnyInt64AndClampToTheCalendar) {
+    const DateTime min = DateTime::MinValue();
+    const DateTime max = DateTime::MaxValue();
+    // The calendar's ends as UTC instants, whatever the zone.
+    constexpr int64_t kFirstUnixSecond = -62'135'596'800;  // 0001-01-01T00:00:00Z
+    constexpr int64_t kLastUnixSecond = 253'402'300'799;   // 9999-12-31T23:59:59Z
+    constexpr int64_t kFirstFileTime = (kFirstUnixSecond + 11'644'473'600) * 10'000'000;
+    for (const char* zone : {"UTC", "XST-14", "YST12"}) {  // UTC, UTC+14, UTC-12
+        SCOPED_TRACE(zone);
+        UseZone(zone);
+        const struct {
+            int64_t fileTime;
+            DateTime expected;
+        } fileTimes[] = {
+            {INT64_MAX, max},
+            {INT64_MIN, min},
+            {kFirstFileTime - 2 * TimeSpan::kTicksPerDay, min},
+            {(kLastUnixSecond + 2 * 86'400 + 11'644'473'600) * 10'000'000, max},
+        };
+        for (const auto& c : fileTimes)
+            EXPECT_EQ(DateTime::FromFileTimeUtc(c.fileTime), c.expected) << c.fileTime;
+        const struct {
+            int64_t unixSeconds;
+            DateTime expected;
+        } unixTimes[] = {
+            {INT64_MAX, max},
+            {INT64_MIN, min},
+            {kFirstUnixSecond - 86'400 - 1, min},
+            {kLastUnixSecond + 86'400 + 1, max},
+        };
+        for (const auto& c : unixTimes)
+            EXPECT_EQ(DateTime::FromUnixSecondsLocal(c.unixSeconds), c.expected) << c.unixSeconds;
+        // The calendar's own ends survive the trip through a file time in every zone, and the instants
+        // just past them clamp.
+        EXPECT_EQ(DateTime::FromFileTimeUtc(min.ToFileTimeUtc()), min);
+        EXPECT_EQ(DateTime::FromFileTimeUtc(max.ToFileTimeUtc()), max);
+        EXPECT_EQ(DateTime::FromFileTimeUtc(min.ToFileTimeUtc() - 1), min);
+        EXPECT_EQ(DateTime::FromFileTimeUtc(max.ToFileTimeUtc() + 1), max);
+    }
+    UseZone("UTC");
+    EXPECT_EQ(min.ToFileTimeUtc(), kFirstFileTime);
+    EXPECT_EQ(DateTime::FromUnixSecondsLocal(kLastUnixSecond), max.AddMilliseconds(-999.9999));
 }
 
 }  // namespace

@@ -2,19 +2,20 @@
 // gauge and the pause popup, driven through the real game().
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
 #include "game/GameController.h"
 #include "game/IngameManager.h"
+#include "platform/Device.h"
+#include "platform/Services.h"
 #include "platform/World.h"
 #include "platform/ui/UiControls.h"
 #include "platform/ui/UiGraphics.h"
 #include "resources/FontManager.h"
-#include "runner/PlayerController.h"
-#include "platform/Device.h"
-#include "platform/Services.h"
 #include "resources/LocaleManager.h"
+#include "runner/PlayerController.h"
 #include "support/HeadlessGame.h"
 #include "ui/IngameScreenBuilder.h"
 #include "ui/UI_Ingame.h"
@@ -33,9 +34,18 @@ TEST(IngameScoreText, MetresWithTwoDecimalsGroupSeparatorsAndTheSuffix) {
         const char* text;
     };
     const Case cases[] = {
-        {0.0, "0.00 M"},        {5.0, "0.05 M"},          {12345.0, "123.45 M"},
+        {0.0, "0.00 M"},
+        {5.0, "0.05 M"},
+        {12345.0, "123.45 M"},
         {12345.99, "123.45 M"},  // the score is truncated, never rounded up
-        {99999.0, "999.99 M"},  {100000.0, "1,000.00 M"}, {123456789.0, "1,234,567.89 M"},
+        {99999.0, "999.99 M"},
+        {100000.0, "1,000.00 M"},
+        {123456789.0, "1,234,567.89 M"},
+        // Any float: past the 64-bit range the figure stops at its ends, and NaN is nothing.
+        {1e300, "92,233,720,368,547,758.07 M"},
+        {-1e300, "-92,233,720,368,547,758.08 M"},
+        {std::nan(""), "0.00 M"},
+        {-250.0, "-2.50 M"},
     };
     for (const auto& c : cases) EXPECT_EQ(pimoly::FormatDistance(c.score), c.text) << c.score;
 }
@@ -111,6 +121,22 @@ TEST_F(IngameHud, TheLabelsFollowTheScoreTheBestAndThePurse) {
     EXPECT_EQ(screen->txt_bestScore->text(), screen->txt_score->text());
     EXPECT_TRUE(screen->isBest);
     EXPECT_EQ(screen->txt_score->font(), fonts->GetBitmapFont("numFont_0"));
+}
+
+TEST_F(IngameHud, TheBestLabelHoldsAnyStoredBest) {
+    struct Case {
+        double best;
+        const char* text;
+    };
+    // The label's figure is 32 bits: a larger best shows its top.
+    for (const Case& c : {Case{1e300, "21,474,836.47 M"}, Case{2147483647.9, "21,474,836.47 M"},
+                          Case{std::nan(""), "0.00 M"}, Case{123456.7, "1,234.56 M"}}) {
+        SCOPED_TRACE(c.best);
+        SetUp();
+        gc().SetBestScore(c.best);
+        StartRun();
+        EXPECT_EQ(screen->txt_bestScore->text(), c.text);
+    }
 }
 
 TEST_F(IngameHud, TheContinueCountdownAndTheCloseControl) {
