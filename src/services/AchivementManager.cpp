@@ -176,10 +176,11 @@ void AchivementManager::LoadScore(const std::string& leaderboardID, int32_t rowC
 }
 
 void AchivementManager::ReportScore(double score, const std::string& leaderboardID) {
-    reports_.push_back({true, AchivementType{}, static_cast<int64_t>(score)});
+    const int64_t reported = engine::TruncateToInt<int64_t>(score);
+    reports_.push_back({true, AchivementType{}, reported});
     auto* services = client();
     if (!services) return;
-    services->ReportScore(static_cast<int64_t>(score), leaderboardID, [](bool) {});
+    services->ReportScore(reported, leaderboardID, [](bool) {});
 }
 
 void AchivementManager::ShowAchivementUI() {
