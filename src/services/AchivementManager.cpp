@@ -7,6 +7,7 @@
 #include "game/SceneLoadManager.h"
 #include "persistence/SaveLoad.h"
 #include "platform/Device.h"
+#include "platform/NumericCast.h"
 #include "platform/Services.h"
 #include "platform/World.h"
 #include "resources/LocaleManager.h"
