@@ -79,6 +79,13 @@ void RegisterGameAutomation(engine::Application& app) {
     // Start-up reads the save file: a recorded session carries it, so its replay begins from the same one.
     app.AddStartingDataFile(std::filesystem::path(SaveLoad::SavePath()).filename().string());
     auto& automation = app.automation();
+    // The engine's keys first, then the game's, then what the services and the platform add.
+    automation.SetDumpKeyOrder({"frame",  "time",        "realTime",       "timeScale", "scene",
+                                "status", "ingameState", "score",          "bestScore", "bestBlock",
+                                "coins",  "retryCnt",    "shield",         "skin",      "owned",
+                                "runner", "map",         "screens",        "popups",    "gameList",
+                                "dialog", "signedIn",    "servicesScreen", "houseAd",   "dailyBonus",
+                                "sounds", "music",       "analytics",      "urls",      "reports"});
     engine::AudioSystem* audio = &app.audio();
     automation.AddDumpKey("sounds", [audio] {
         Json names = Json::array();

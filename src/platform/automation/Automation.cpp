@@ -6,15 +6,6 @@
 
 namespace engine {
 
-const std::vector<std::string>& Automation::DumpKeyOrder() {
-    static const std::vector<std::string> order = {
-        "frame",      "time",      "realTime", "timeScale", "scene",  "status",   "ingameState",    "score",
-        "bestScore",  "bestBlock", "coins",    "retryCnt",  "shield", "skin",     "owned",          "runner",
-        "map",        "screens",   "popups",   "gameList",  "dialog", "signedIn", "servicesScreen", "houseAd",
-        "dailyBonus", "sounds",    "music",    "analytics", "urls",   "reports"};
-    return order;
-}
-
 void Automation::AddDumpKey(std::string key, std::function<Json()> provider) {
     for (auto& entry : keys_) {
         if (entry.first == key) {
@@ -27,7 +18,7 @@ void Automation::AddDumpKey(std::string key, std::function<Json()> provider) {
 
 Automation::Json Automation::Dump() const {
     Json out = Json::object();
-    const auto& order = DumpKeyOrder();
+    const auto& order = order_;
     for (const auto& key : order) {
         for (const auto& entry : keys_) {
             if (entry.first == key) out[key] = entry.second();

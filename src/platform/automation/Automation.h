@@ -19,8 +19,9 @@ class Automation {
   public:
     using Json = nlohmann::ordered_json;
 
-    // The order in which dump keys are written, whatever order subsystems register them in.
-    static const std::vector<std::string>& DumpKeyOrder();
+    // The order in which dump keys are written, whatever order subsystems register them in: the game
+    // gives its own; keys it does not name follow in the order they were added.
+    void SetDumpKeyOrder(std::vector<std::string> order) { order_ = std::move(order); }
 
     void AddDumpKey(std::string key, std::function<Json()> provider);
     Json Dump() const;
@@ -55,6 +56,7 @@ class Automation {
   private:
     std::vector<std::pair<std::string, std::function<Json()>>> keys_;
     std::vector<std::function<void(const GameObject&, Json&)>> inspectors_;
+    std::vector<std::string> order_;
     std::function<void(bool)> autopilot_;
     bool autopilotPlaysFromStart_ = false;
     bool autopilotRunStarted_ = false;
