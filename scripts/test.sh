@@ -9,6 +9,7 @@ case "${1:-}" in
   -j?*) jobs=${1#-j}; shift ;;
 esac
 bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/check-format.sh"
 bash "$root/scripts/build.sh" -j "$jobs"
 cd "$root/build"
 ctest --output-on-failure -j "$jobs"
