@@ -270,11 +270,7 @@ struct PlayerController::MoveRule {
 };
 
 PlayerController::MoveRule PlayerController::CurrentMoveRule() const {
-    if (isMirnMode) {
-        // A count of 0 only happens when the state was set from outside; it reads as the first jump.
-        const float count = static_cast<float>(std::max(jumpCount, 1));
-        return {kMirnRiseFactor, SpeedValue(), count, true, true, false, false};
-    }
+    if (isMirnMode) return {kMirnRiseFactor, SpeedValue(), MirnJumpShare(), true, true, false, false};
     // The fox keeps its dash animation through the jump.
     return {1.0f, 1.0f, 1.0f, false, !(isPowerMode && skinType == Skin::Fox), true, true};
 }
@@ -339,10 +335,13 @@ void PlayerController::UpdatePosition() {
     gameObject().SetLocalPosition(pos);
 }
 
-bool PlayerController::CheckMoveRangeOut(float posY) const {
+float PlayerController::MirnJumpShare() const {
     // A count of 0 only happens when the state was set from outside; it reads as the first jump.
-    const float count = static_cast<float>(std::max(jumpCount, 1));
-    return std::fabs(jumpStartY - posY) >= MoveYRange / count;
+    return static_cast<float>(std::max(jumpCount, 1));
+}
+
+bool PlayerController::CheckMoveRangeOut(float posY) const {
+    return std::fabs(jumpStartY - posY) >= MoveYRange / MirnJumpShare();
 }
 
 void PlayerController::ChangePlayerObject(CharacterName character) {

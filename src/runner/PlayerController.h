@@ -123,6 +123,8 @@ class PlayerController : public engine::Component {
   private:
     struct MoveRule;
     MoveRule CurrentMoveRule() const;
+    // A Mirn jump's rise and range are shared out among the jumps since the landing.
+    float MirnJumpShare() const;
     void PutCharacterBack();
     void FireTrigger(engine::Animator* animator, const char* trigger);
     float CurveUp(float t) const;
