@@ -252,17 +252,24 @@ enum class LocaleID : int32_t {
     COMM_UPGRADER = 13,
     COMM_UP = 14,
     COMM_MOREGAMES = 15,
-    COMM_TAPTOSTART = 16,
-    COMM_SETTINGS = 17,
-    COMM_BGM = 18,
-    COMM_SOUND = 19,
-    COMM_TOP = 20,
-    COMM_GAMEOVER = 21,
-    COMM_NEWRECORD = 22,
-    COMM_GET = 23,
-    COMM_BUY = 24,
-    COMM_SHOP_DASH = 25,
-    LOCALE_MAX = 26,  // count; no text
+    LOCALE_MAX = 16,  // count; no text
+};
+
+// The screens' own captions. In a language's list they follow the LocaleID texts (the caption with value
+// i at position LOCALE_MAX + i), so a list that ends after the LocaleID texts still reads whole and the
+// screens keep their built-in captions.
+enum class ScreenTextID : int32_t {
+    COMM_TAPTOSTART = 0,
+    COMM_SETTINGS = 1,
+    COMM_BGM = 2,
+    COMM_SOUND = 3,
+    COMM_TOP = 4,
+    COMM_GAMEOVER = 5,
+    COMM_NEWRECORD = 6,
+    COMM_GET = 7,
+    COMM_BUY = 8,
+    COMM_SHOP_DASH = 9,
+    SCREENTEXT_MAX = 10,  // count; no text
 };
 
 // Names as text. Some names reach files, object names and resource paths, so they are spelled exactly as
@@ -564,6 +571,14 @@ struct EnumNames<LocaleID> {
         {E::COMM_UPGRADER, "COMM_UPGRADER"},
         {E::COMM_UP, "COMM_UP"},
         {E::COMM_MOREGAMES, "COMM_MOREGAMES"},
+        {E::LOCALE_MAX, "LOCALE_MAX"},
+    };
+};
+
+template <>
+struct EnumNames<ScreenTextID> {
+    using E = ScreenTextID;
+    static constexpr EnumName<E> entries[] = {
         {E::COMM_TAPTOSTART, "COMM_TAPTOSTART"},
         {E::COMM_SETTINGS, "COMM_SETTINGS"},
         {E::COMM_BGM, "COMM_BGM"},
@@ -574,7 +589,7 @@ struct EnumNames<LocaleID> {
         {E::COMM_GET, "COMM_GET"},
         {E::COMM_BUY, "COMM_BUY"},
         {E::COMM_SHOP_DASH, "COMM_SHOP_DASH"},
-        {E::LOCALE_MAX, "LOCALE_MAX"},
+        {E::SCREENTEXT_MAX, "SCREENTEXT_MAX"},
     };
 };
 

@@ -232,8 +232,8 @@ void GameController::EnterMain() {
     if (auto* map = MapController::instance()) map->Initialize(MapInitMode::main);
     if (auto* p = player()) {
         if (!p->gameObject().activeSelf()) p->gameObject().SetActive(true);
-        p->SetPosition(p->gameObject().localPosition().x, -1.872f);
-        p->SetLandYPosition(-1.872f);
+        p->SetPosition(p->gameObject().localPosition().x, PlayerController::kMenuLandY);
+        p->SetLandYPosition(PlayerController::kMenuLandY);
         p->SetStatus(Player_State::WALK);
         p->SetAniStatus(Player_AniState::WALK, true);
         p->SetMirnMode(false);
@@ -255,8 +255,8 @@ void GameController::EnterIngame() {
     }
     isPlayedMirnIngame = false;
     if (auto* p = player()) {
-        p->SetJumpMaxYPosition(-1.0f);
-        p->SetLandYPosition(-2.14f);
+        p->SetJumpMaxYPosition(PlayerController::kFirstJumpMaxY);
+        p->SetLandYPosition(PlayerController::kRunLandY);
     }
     if (auto* run = IngameManager::instance()) {
         run->difficultyLevel = 1;
@@ -289,9 +289,9 @@ void GameController::PrepareDailyBonusRun() {
     if (auto* effect = mainSceneEffect.get()) effect->gameObject().SetActive(false);
     if (auto* map = MapController::instance()) map->Initialize(MapInitMode::mirnBonus);
     if (auto* p = player()) {
-        p->SetPosition(p->gameObject().localPosition().x, -2.13f);
-        p->SetJumpMaxYPosition(-0.1f);
-        p->SetLandYPosition(-2.14f);
+        p->SetPosition(p->gameObject().localPosition().x, PlayerController::kRunStartY);
+        p->SetJumpMaxYPosition(PlayerController::kJumpMaxAfterLanding);
+        p->SetLandYPosition(PlayerController::kRunLandY);
         p->SetMirnMode(true);
         p->SetStatus(Player_State::WALK);
     }
@@ -368,8 +368,7 @@ void GameController::StartGame() {
 }
 
 void GameController::OneMore() {
-    world().time().SetTimeScale(1.0f);
-    playIntegrity.OnTimeScaleSet(1.0f);
+    if (auto* run = IngameManager::instance()) run->SetTimeScale(1.0f);
     SetEquipShield(false);
     if (auto* p = player()) p->OneMoreChance();
     if (auto* run = IngameManager::instance()) run->SetPause(false);
@@ -377,8 +376,7 @@ void GameController::OneMore() {
 }
 
 void GameController::Restart() {
-    world().time().SetTimeScale(1.0f);
-    playIntegrity.OnTimeScaleSet(1.0f);
+    if (auto* run = IngameManager::instance()) run->SetTimeScale(1.0f);
     SetEquipShield(false);
     if (auto* run = IngameManager::instance()) run->Restart();
     if (auto* s = Sounds()) s->PlayBGMSound(mBgmType, true);

@@ -333,7 +333,7 @@ void IngameManager::Restart() {
     if (auto* gc = GameController::instance()) gc->isRestart = true;
     SetStatus(IngameStateType::Ingame_normal);
     ResetRun();
-    if (auto* p = player()) p->SetPosition(-6.29f, -2.13f);
+    if (auto* p = player()) p->SetPosition(-6.29f, PlayerController::kRunStartY);
     if (auto* data = GameData::instance()) data->moveXspeed = 1.0f;
     speedUpCount = 0;
 }

@@ -30,6 +30,9 @@ class IngameManager : public engine::Component {
     bool GetPause() const { return isPaused; }
     void BackupCurrentSpeed();
     void ApplySpeed();
+    // The one way the game changes its speed (the engine's time scale): the play-time check sees every
+    // value set here, and a speed it has not seen fails the run.
+    void SetTimeScale(float scale);
     void UpdateScore();
     double GetCurrentScore() const { return m_curScore.GetValue(); }
     void CheckItem(engine::GameObject& item);
@@ -80,7 +83,6 @@ class IngameManager : public engine::Component {
     engine::Sequence ChangePowerToNormal(float timeMax, IngameStateType next_status);
     engine::Sequence CheckCreatePowerCoin();
     void StartSpeedChange(float destTime);
-    void SetTimeScale(float scale);
     void ResetRun();
     PlayerController* player() const { return m_player.get(); }
     UI_Ingame* ui();

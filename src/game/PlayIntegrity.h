@@ -26,6 +26,8 @@ class PlayIntegrity {
     double scaledTotal() const { return scaledTotal_; }
     double allowedTotal() const { return allowedTotal_; }
     bool frameViolation() const { return violated_; }
+    // The last scale the game reported.
+    float reportedScale() const { return scaleNow_; }
 
   private:
     double scaledTotal_ = 0.0;

@@ -43,13 +43,13 @@ bool TouchManager::StandAside() {
 void TouchManager::Start() {
     if (StandAside()) return;
     if (!player) {
-        if (engine::GameObject* pivot = world().Find("player_pivot"))
-            player = pivot->GetComponent<PlayerController>();
+        if (engine::GameObject* runner = world().Find("Player"))
+            player = runner->GetComponent<PlayerController>();
     }
     PlayerController* runner = player.get();
     if (!runner) return;
-    runner->SetPosition(runner->gameObject().localPosition().x, kGroundY);
-    runner->SetLandYPosition(kGroundY);
+    runner->SetPosition(runner->gameObject().localPosition().x, PlayerController::kMenuLandY);
+    runner->SetLandYPosition(PlayerController::kMenuLandY);
 }
 
 void TouchManager::Update() {

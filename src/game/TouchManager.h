@@ -15,7 +15,6 @@ class PlayerController;
 // itself before it touches the runner.
 class TouchManager : public engine::Component, public engine::Overlay {
   public:
-    static constexpr float kGroundY = -1.872f;
     // The "change" button, in logical screen pixels measured from the top right corner's x.
     static constexpr float kButtonRightInset = 150.0f;
     static constexpr float kButtonTop = 50.0f;

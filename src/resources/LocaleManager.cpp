@@ -30,10 +30,20 @@ void LocaleManager::LoadData(EnumExpression::LanguageType languageType) {
 }
 
 std::string LocaleManager::GetLocale(LocaleID localeID) const {
-    if (!currentLocaleData) return {};
     const auto index = static_cast<int32_t>(localeID);
+    return index < static_cast<int32_t>(LocaleID::LOCALE_MAX) ? TextAt(index) : std::string();
+}
+
+std::string LocaleManager::GetLocale(ScreenTextID screenTextID) const {
+    const auto index = static_cast<int32_t>(screenTextID);
+    if (index < 0 || index >= static_cast<int32_t>(ScreenTextID::SCREENTEXT_MAX)) return {};
+    return TextAt(static_cast<int64_t>(LocaleID::LOCALE_MAX) + index);
+}
+
+std::string LocaleManager::TextAt(int64_t index) const {
+    if (!currentLocaleData) return {};
     const std::vector<std::string>& texts = currentLocaleData->locales;
-    if (index < 0 || static_cast<size_t>(index) >= texts.size()) return {};
+    if (index < 0 || static_cast<uint64_t>(index) >= texts.size()) return {};
     return texts[static_cast<size_t>(index)];
 }
 

@@ -27,6 +27,9 @@ class LocaleManager : public engine::Component {
     void LoadData(EnumExpression::LanguageType languageType);
     // The text of the id in the chosen language; the empty text without a language or beyond its list.
     std::string GetLocale(LocaleID localeID) const;
+    // A screen's own caption, from the positions after the LocaleID texts; the empty text where the list
+    // ends sooner.
+    std::string GetLocale(ScreenTextID screenTextID) const;
     // The text resource at a resource path ("locale/locale"), if there is one.
     std::optional<std::string> LoadResourceTextfile(const std::string& filePath) const;
 
@@ -36,6 +39,8 @@ class LocaleManager : public engine::Component {
     std::optional<LocaleData> currentLocaleData;
 
   private:
+    std::string TextAt(int64_t index) const;
+
     static inline engine::Ref<LocaleManager> s_instance;
 };
 

@@ -13,39 +13,12 @@ namespace pimoly {
 
 namespace {
 
+#define PIMOLY_SOUND_NAME(name) #name,
 constexpr std::array<std::string_view, SoundPlayer::kSoundCount> kSoundNames = {
-    "OPEN_BONUS",
-    "BUY",
-    "CONTINUE_COUNT",
-    "DASH_CHANGE",
-    "DASH_DINO",
-    "DASH_FOX",
-    "DASH_TIGER",
-    "FAIL",
-    "HIT_GROUND",
-    "HIT_SKY",
-    "JUMP",
-    "RESURRECTION",
-    "ROLL",
-    "MIRN_BOX_OPEN",
-    "MIRN_DOUBLE_JUMP",
-    "SHIELD_OFF",
-    "SHIELD_ON",
-    "TURN",
-    "GAMESTART",
-    "GETCOIN",
-    "GETOBJECT",
-    "GETMIRN",
-    "RESULT_BESTSCORE",
-    "RESULT_BESTSCORE_LOOP",
-    "RESULT_GAMEOVER",
-    "UI_BTN_COMMON",
-};
+    PIMOLY_SOUND_IDS(PIMOLY_SOUND_NAME)};
 constexpr std::array<std::string_view, SoundPlayer::kBgmCount> kBgmNames = {
-    "LOBBY_BGM", "INGAME_1_BGM", "INGAME_2_BGM", "DASH_BGM", "MIRN_BGM", "GAMEOVER_BGM",
-};
-static_assert(static_cast<std::size_t>(SoundPlayer::Sound::UI_BTN_COMMON) + 1 == SoundPlayer::kSoundCount);
-static_assert(static_cast<std::size_t>(SoundPlayer::BGM::GAMEOVER_BGM) + 1 == SoundPlayer::kBgmCount);
+    PIMOLY_BGM_IDS(PIMOLY_SOUND_NAME)};
+#undef PIMOLY_SOUND_NAME
 
 template <std::size_t N>
 std::string_view NameAt(const std::array<std::string_view, N>& names, int value) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/Object.h"
+#include "resources/SoundIds.h"
 
 namespace engine {
 class AudioClip;
@@ -19,44 +20,14 @@ namespace pimoly {
 // slots follow the order of the enumerations. No switches here: SoundManager decides what may sound.
 class SoundPlayer : public engine::Component {
   public:
-    enum class Sound {
-        OPEN_BONUS,
-        BUY,
-        CONTINUE_COUNT,
-        DASH_CHANGE,
-        DASH_DINO,
-        DASH_FOX,
-        DASH_TIGER,
-        FAIL,
-        HIT_GROUND,
-        HIT_SKY,
-        JUMP,
-        RESURRECTION,
-        ROLL,
-        MIRN_BOX_OPEN,
-        MIRN_DOUBLE_JUMP,
-        SHIELD_OFF,
-        SHIELD_ON,
-        TURN,
-        GAMESTART,
-        GETCOIN,
-        GETOBJECT,
-        GETMIRN,
-        RESULT_BESTSCORE,
-        RESULT_BESTSCORE_LOOP,
-        RESULT_GAMEOVER,
-        UI_BTN_COMMON,
-    };
-    enum class BGM {
-        LOBBY_BGM,
-        INGAME_1_BGM,
-        INGAME_2_BGM,
-        DASH_BGM,
-        MIRN_BGM,
-        GAMEOVER_BGM,
-    };
-    static constexpr std::size_t kSoundCount = 26;
-    static constexpr std::size_t kBgmCount = 6;
+#define PIMOLY_SOUND_ENUMERATOR(name) name,
+#define PIMOLY_SOUND_COUNT(name) +1
+    enum class Sound { PIMOLY_SOUND_IDS(PIMOLY_SOUND_ENUMERATOR) };
+    enum class BGM { PIMOLY_BGM_IDS(PIMOLY_SOUND_ENUMERATOR) };
+    static constexpr std::size_t kSoundCount = 0 PIMOLY_SOUND_IDS(PIMOLY_SOUND_COUNT);
+    static constexpr std::size_t kBgmCount = 0 PIMOLY_BGM_IDS(PIMOLY_SOUND_COUNT);
+#undef PIMOLY_SOUND_COUNT
+#undef PIMOLY_SOUND_ENUMERATOR
 
     SoundPlayer();
     ~SoundPlayer() override;

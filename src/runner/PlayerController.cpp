@@ -31,8 +31,6 @@ using BGM = SoundPlayer::BGM;
 
 namespace {
 
-constexpr float kJumpMaxAfterLanding = -0.1f;
-constexpr float kRunLandY = -2.14f;
 constexpr float kFoxPowerLandY = -1.7f;
 // The Mirn rise: the up curve sped up with the scroll speed.
 constexpr float kMirnRiseFactor = 0.175f;
@@ -68,14 +66,6 @@ UI_Ingame* IngameScreen() {
     auto* ui = UIController::instance();
     engine::GameObject* screen = ui ? ui->GetUI(GameStatus::Ingame) : nullptr;
     return screen ? screen->GetComponent<UI_Ingame>() : nullptr;
-}
-
-// The HUD's popups arrive with their own screen; until a build has them the death still waits and the
-// continue can still be taken through the application controller.
-template <class Screen>
-void OpenContinuePopup(Screen& screen) {
-    if constexpr (requires { screen.SetActivePopup(true, UI_IngameEnums::PopupType::Continue); })
-        screen.SetActivePopup(true, UI_IngameEnums::PopupType::Continue);
 }
 
 void SetAlpha(engine::SpriteRenderer* renderer, float alpha) {
@@ -268,16 +258,26 @@ void PlayerController::PutCharacterBack() {
     if (Player* p = obj_player.get()) p->gameObject().SetLocalPosition(obj_playerLocPos);
 }
 
-void PlayerController::UpdatePosition() {
-    if (ignoreMove) return;
-    if (isMirnMode) {
-        MirnMovement();
-    } else {
-        NormalMovement();
-    }
+// Where the Mirn movement parts from the normal one; the rest of the movement is shared.
+struct PlayerController::MoveRule {
+    float riseFactor;       // on the up curve
+    float pace;             // the scroll speed that the rise and the fall through a hole keep up with
+    float jumpShare;        // the rise is divided by this: a second jump rises half as fast
+    bool ranged;            // a rise ends after MoveYRange per jump, not at landMaxY
+    bool landingAnimation;  // a landing plays its animation
+    bool landingResets;     // a landing clears every jump and lifts the top of the later ones
+    bool drift;             // drifts right to the running place during a run
+};
+
+PlayerController::MoveRule PlayerController::CurrentMoveRule() const {
+    if (isMirnMode) return {kMirnRiseFactor, SpeedValue(), MirnJumpShare(), true, true, false, false};
+    // The fox keeps its dash animation through the jump.
+    return {1.0f, 1.0f, 1.0f, false, !(isPowerMode && skinType == Skin::Fox), true, true};
 }
 
-void PlayerController::NormalMovement() {
+void PlayerController::UpdatePosition() {
+    if (ignoreMove) return;
+    const MoveRule rule = CurrentMoveRule();
     const auto& time = world().time();
     const float dt = time.deltaTime();
     const float scale = time.timeScale();
@@ -289,20 +289,21 @@ void PlayerController::NormalMovement() {
             break;
         case State::JUMPUP: {
             jumprumTime += dt;
-            const float d = CurveUp(jumprumTime);
+            const float d = CurveUp(jumprumTime) * rule.riseFactor * rule.pace / rule.jumpShare;
             accel = d;
             pos.y += d * scale;
-            if (pos.y >= landMaxY) {
+            if (rule.ranged ? CheckMoveRangeOut(pos.y) : pos.y >= landMaxY) {
+                // A second Mirn jump stops where its own range ends.
+                if (!rule.ranged || jumpCount <= 1) pos.y = landMaxY;
                 SetStatus(State::JUMPDOWN);
                 jumprumTime = 0.0f;
-                pos.y = landMaxY;
             }
             break;
         }
         case State::DEADBYDROP: {
             jumprumTime += dt;
             const Player* p = obj_player.get();
-            const float d = jumprumTime * (p ? p->dropSpeed : 1.0f);
+            const float d = jumprumTime * (p ? p->dropSpeed : 1.0f) * rule.pace;
             accel = d;
             pos.y -= d * scale;
             break;
@@ -313,12 +314,12 @@ void PlayerController::NormalMovement() {
             accel = d;
             pos.y -= d * scale;
             if (pos.y <= landY) {
-                landMaxY = kJumpMaxAfterLanding;
+                if (rule.landingResets) landMaxY = kJumpMaxAfterLanding;
                 PutCharacterBack();
-                jumpCount = 0;
+                jumpCount = rule.landingResets ? 0 : std::max(jumpCount - 1, 0);
                 ignoreInput = false;
                 if (curState != State::DEADBYCOL) {
-                    if (!(isPowerMode && skinType == Skin::Fox)) SetAniStatus(AniState::LANDING, false);
+                    if (rule.landingAnimation) SetAniStatus(AniState::LANDING, false);
                     SetStatus(State::WALK);
                 }
                 pos.y = landY;
@@ -326,7 +327,7 @@ void PlayerController::NormalMovement() {
             break;
         }
     }
-    if (AppStatus() == GameStatus::Ingame) {
+    if (rule.drift && AppStatus() == GameStatus::Ingame) {
         auto* data = GameData::instance();
         const float speed = data ? data->speedValue / data->moveXspeed : 1.6f;
         pos.x = std::min(pos.x + speed * dt, limit_x);
@@ -334,62 +335,13 @@ void PlayerController::NormalMovement() {
     gameObject().SetLocalPosition(pos);
 }
 
-void PlayerController::MirnMovement() {
-    const auto& time = world().time();
-    const float dt = time.deltaTime();
-    const float scale = time.timeScale();
-    engine::Vector3 pos = gameObject().localPosition();
-    switch (curState) {
-        case State::WALK:
-            pos.y = landY;
-            PutCharacterBack();
-            break;
-        case State::JUMPUP: {
-            jumprumTime += dt;
-            const float count = static_cast<float>(std::max(jumpCount, 1));
-            const float d = CurveUp(jumprumTime) * kMirnRiseFactor * SpeedValue() / count;
-            accel = d;
-            pos.y += d * scale;
-            if (CheckMoveRangeOut(pos.y)) {
-                if (jumpCount <= 1) pos.y = landMaxY;
-                SetStatus(State::JUMPDOWN);
-                jumprumTime = 0.0f;
-            }
-            break;
-        }
-        case State::DEADBYDROP: {
-            jumprumTime += dt;
-            const Player* p = obj_player.get();
-            const float d = jumprumTime * (p ? p->dropSpeed : 1.0f) * SpeedValue();
-            accel = d;
-            pos.y -= d * scale;
-            break;
-        }
-        default: {
-            jumprumTime += dt;
-            const float d = CurveDown(jumprumTime);
-            accel = d;
-            pos.y -= d * scale;
-            if (pos.y <= landY) {
-                PutCharacterBack();
-                jumpCount = std::max(jumpCount - 1, 0);
-                ignoreInput = false;
-                if (curState != State::DEADBYCOL) {
-                    SetStatus(State::WALK);
-                    SetAniStatus(AniState::LANDING, false);
-                }
-                pos.y = landY;
-            }
-            break;
-        }
-    }
-    gameObject().SetLocalPosition(pos);
+float PlayerController::MirnJumpShare() const {
+    // A count of 0 only happens when the state was set from outside; it reads as the first jump.
+    return static_cast<float>(std::max(jumpCount, 1));
 }
 
 bool PlayerController::CheckMoveRangeOut(float posY) const {
-    // A count of 0 only happens when the state was set from outside; it reads as the first jump.
-    const float count = static_cast<float>(std::max(jumpCount, 1));
-    return std::fabs(jumpStartY - posY) >= MoveYRange / count;
+    return std::fabs(jumpStartY - posY) >= MoveYRange / MirnJumpShare();
 }
 
 void PlayerController::ChangePlayerObject(CharacterName character) {
@@ -497,7 +449,8 @@ engine::Sequence PlayerController::ConfirmResult(float waittime) {
     auto* ui = UIController::instance();
     engine::GameObject* screenObject = ui ? ui->GetUI(GameStatus::Ingame) : nullptr;
     if (screenObject && screenObject->activeInHierarchy()) {
-        if (auto* screen = screenObject->GetComponent<UI_Ingame>()) OpenContinuePopup(*screen);
+        if (auto* screen = screenObject->GetComponent<UI_Ingame>())
+            screen->SetActivePopup(true, UI_IngameEnums::PopupType::Continue);
     }
 }
 

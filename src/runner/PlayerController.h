@@ -29,6 +29,17 @@ class PlayerController : public engine::Component {
     using PlayerSkinType = EnumExpression::PlayerSkinType;
     using CharacterName = PlayerControllerEnums::CharacterName;
 
+    // Ground levels (local y): the main menu's deck, and the run's ground. A run starts a hair above its
+    // ground so that its first frame lands.
+    static constexpr float kMenuLandY = -1.872f;
+    static constexpr float kRunLandY = -2.14f;
+    static constexpr float kRunStartY = -2.13f;
+    // Jump tops: the first jump of a run, and every later one (2.04 above the run's ground).
+    static constexpr float kFirstJumpMaxY = -1.0f;
+    static constexpr float kJumpMaxAfterLanding = -0.1f;
+    // Where the runner runs once it has drifted in from the left.
+    static constexpr float kRunningPlaceX = -2.454f;
+
     const engine::MessageTable& Messages() const override;
     void Awake() override;
     void Start() override;
@@ -72,7 +83,7 @@ class PlayerController : public engine::Component {
 
     // Fields, from the scene where the scene sets them.
     float landY = 0.0f;
-    float landMaxY = -1.0f;
+    float landMaxY = kFirstJumpMaxY;
     float accel = 0.0f;
     engine::Vector3 origin_pos_player;
     PlayerSkinType skinType = PlayerSkinType::Normal;
@@ -104,14 +115,16 @@ class PlayerController : public engine::Component {
                                                    engine::Vector3{-3.22f, -1.23f, -7.0f}};
     float MoveYRange = 2.04f;
     float jumpStartY = 0.0f;
-    float limit_x = -2.454f;
+    float limit_x = kRunningPlaceX;
 
     // Presses delivered to the runner, whether or not they made it jump.
     int touches = 0;
 
   private:
-    void NormalMovement();
-    void MirnMovement();
+    struct MoveRule;
+    MoveRule CurrentMoveRule() const;
+    // A Mirn jump's rise and range are shared out among the jumps since the landing.
+    float MirnJumpShare() const;
     void PutCharacterBack();
     void FireTrigger(engine::Animator* animator, const char* trigger);
     float CurveUp(float t) const;

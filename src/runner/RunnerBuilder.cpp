@@ -100,7 +100,7 @@ engine::AnimationCurve RunnerDownCurve() {
 
 GameObject* BuildRunner(engine::World& world) {
     GameObject* runner = world.CreateGameObject("Player");
-    runner->SetLocalPosition({-2.454f, -1.872f, 0.0f});
+    runner->SetLocalPosition({PlayerController::kRunningPlaceX, PlayerController::kMenuLandY, 0.0f});
     runner->AddComponent<engine::Rigidbody2D>();
     auto* controller = runner->AddComponent<PlayerController>();
 

@@ -53,7 +53,7 @@ using engine::World;
 namespace {
 
 // Mirn's place in the menu, beside the deck (relative to it), on the grass.
-constexpr engine::Vector3 kMenuMirnPosition{3.9f, -2.14f + kRunnerFeetY, -7.0f};
+constexpr engine::Vector3 kMenuMirnPosition{3.9f, PlayerController::kRunLandY + kRunnerFeetY, -7.0f};
 
 GameObject* BuildManagerModules(World& world) {
     auto* modules = world.CreateGameObject("ManagerModules");

@@ -47,7 +47,7 @@ constexpr Vector2 kListRowSize{720.0f, 100.0f};
 struct Builder : ScreenLayout {
     // A switch: a rounded back tinted by state with a knob that the screen moves to either edge.
     engine::Toggle* SwitchAt(const char* group, const char* name, GameObject* parent, Vector2 pos,
-                             const char* icon, LocaleID captionId, const char* caption) const {
+                             const char* icon, ScreenTextID captionId, const char* caption) const {
         auto* row = Element(group, parent, AnchorPresets::MiddleCenter, pos, {440.0f, 80.0f});
         ImageAt("img_icon", &row->gameObject(), AnchorPresets::MiddleLeft, {40.0f, 0.0f}, {56.0f, 56.0f},
                 icon);
@@ -136,7 +136,7 @@ GameObject* BuildOurgameItem(const ScreenLayout& b, GameObject& parent) {
             "GET", 20.0f)
         ->gameObject()
         .AddComponent<LocaleText>()
-        ->id = LocaleID::COMM_GET;
+        ->id = ScreenTextID::COMM_GET;
     b.ImageAt("img_coin", &take->gameObject(), AnchorPresets::MiddleCenter, {-36.0f, -15.0f}, {26.0f, 26.0f},
               "main_coin");
     auto* takeCoins = b.Label("txt_getcoin", &take->gameObject(), AnchorPresets::MiddleCenter,
@@ -206,8 +206,8 @@ void BuildMainScreen(World& world, GameObject& screenRoot) {
               "ui_logo")
         ->raycastTarget = false;
     screen->sp_title = Animated(title->gameObject(), "animation/ui/title");
-    auto* prompt = b.LocaleLabel("obj_start", root, {0.0f, 10.0f}, {600.0f, 60.0f}, LocaleID::COMM_TAPTOSTART,
-                                 "Tap to start", 46.0f);
+    auto* prompt = b.LocaleLabel("obj_start", root, {0.0f, 10.0f}, {600.0f, 60.0f},
+                                 ScreenTextID::COMM_TAPTOSTART, "Tap to start", 46.0f);
     ScreenLayout::AsDisplay(prompt, kInkOutline, 4.0f);
     screen->obj_start = &prompt->gameObject();
 
@@ -335,7 +335,7 @@ void BuildMainScreen(World& world, GameObject& screenRoot) {
                             kInkOutline, 2.5f)
         ->gameObject()
         .AddComponent<LocaleText>()
-        ->id = LocaleID::COMM_SETTINGS;
+        ->id = ScreenTextID::COMM_SETTINGS;
     engine::Ref<UI_Main> ref(screen);
     b.ButtonAt("btn_close", settingObject, AnchorPresets::TopRight, {-18.0f, -18.0f}, {80.0f, 80.0f},
                "main_btn_close", [ref] {
@@ -344,11 +344,11 @@ void BuildMainScreen(World& world, GameObject& screenRoot) {
     auto* settingContents =
         b.Element("grp_contents", settingObject, AnchorPresets::StretchAll, {0.0f, 0.0f}, {0.0f, 0.0f});
     auto* bgm = b.SwitchAt("grp_bgm", "tog_bgm", &settingContents->gameObject(), {0.0f, 80.0f},
-                           "main_icon_music", LocaleID::COMM_BGM, "BGM");
+                           "main_icon_music", ScreenTextID::COMM_BGM, "BGM");
     bgm->onValueChanged.AddListener(Call(screen, &UI_Main::OnToggle_BGM));
     screen->setting_bgm = bgm;
     auto* effect = b.SwitchAt("grp_effect", "tog_effect", &settingContents->gameObject(), {0.0f, -10.0f},
-                              "main_icon_sound", LocaleID::COMM_SOUND, "SOUND");
+                              "main_icon_sound", ScreenTextID::COMM_SOUND, "SOUND");
     effect->onValueChanged.AddListener(Call(screen, &UI_Main::OnToggel_Effect));
     screen->setting_effect = effect;
     auto* buttons =

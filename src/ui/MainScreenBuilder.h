@@ -8,8 +8,7 @@ class World;
 namespace pimoly {
 
 // Builds the main menu under the screen's root (a Canvas goes on the root) and wires it into the root's
-// UI_Main, which it adds when the root has none. Older stand-ins named "btn_start" or "obj_start" that are
-// not laid out on the canvas are removed.
+// UI_Main, which it adds when the root has none.
 void BuildMainScreen(engine::World& world, engine::GameObject& screenRoot);
 
 }  // namespace pimoly

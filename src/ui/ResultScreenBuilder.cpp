@@ -40,7 +40,7 @@ const Color kGold = Color::FromRgba8(255, 201, 60);
 
 struct Builder : ScreenLayout {
     // A title that plays its named clip, drawn by a pose that follows the clip.
-    engine::TimelineAnimation* Title(const char* name, GameObject* parent, LocaleID id, const char* text,
+    engine::TimelineAnimation* Title(const char* name, GameObject* parent, ScreenTextID id, const char* text,
                                      Color color) const {
         auto* rt = Element(name, parent, AnchorPresets::TopCenter, {0.0f, -70.0f}, {620.0f, 90.0f});
         auto* label = Label("txt_title", &rt->gameObject(), AnchorPresets::MiddleCenter, {0.0f, 0.0f},
@@ -119,8 +119,8 @@ void BuildResultScreen(World& world, GameObject& screenRoot) {
     backdrop->color = Color{0.0f, 0.0f, 0.0f, 0.45f};
 
     // Titles at the top: one of the two shows.
-    screen->sp_gameover = b.Title("sp_gameover", root, LocaleID::COMM_GAMEOVER, "GAME OVER", kWhite);
-    screen->sp_bestscore = b.Title("sp_bestscore", root, LocaleID::COMM_NEWRECORD, "NEW RECORD!", kGold);
+    screen->sp_gameover = b.Title("sp_gameover", root, ScreenTextID::COMM_GAMEOVER, "GAME OVER", kWhite);
+    screen->sp_bestscore = b.Title("sp_bestscore", root, ScreenTextID::COMM_NEWRECORD, "NEW RECORD!", kGold);
 
     // The central panel: art, score, standing.
     auto* panel = b.ImageAt("img_panel", root, AnchorPresets::MiddleCenter, {0.0f, 40.0f}, {480.0f, 280.0f},
@@ -152,7 +152,7 @@ void BuildResultScreen(World& world, GameObject& screenRoot) {
     auto* rankCaption = b.Label("txt_rank", &rank->gameObject(), AnchorPresets::MiddleLeft, {130.0f, 0.0f},
                                 {240.0f, 40.0f}, "TOP", 28.0f);
     rankCaption->alignment = engine::TextAlign::kRight;
-    rankCaption->gameObject().AddComponent<LocaleText>()->id = LocaleID::COMM_TOP;
+    rankCaption->gameObject().AddComponent<LocaleText>()->id = ScreenTextID::COMM_TOP;
     screen->txt_rank = rankCaption;
     auto* rankScore = b.Label("txt_rankscore", &rank->gameObject(), AnchorPresets::MiddleRight,
                               {-95.0f, 0.0f}, {170.0f, 40.0f}, "0.0%", 32.0f);
@@ -201,7 +201,7 @@ void BuildResultScreen(World& world, GameObject& screenRoot) {
             24.0f)
         ->gameObject()
         .AddComponent<LocaleText>()
-        ->id = LocaleID::COMM_GET;
+        ->id = ScreenTextID::COMM_GET;
     screen->txt_bonusCoin = b.Label("txt_coin", bonusObject, AnchorPresets::MiddleRight, {-64.0f, -12.0f},
                                     {104.0f, 40.0f}, "10", 36.0f);
     screen->obj_bonus = &b.ImageAt("obj_bonus", bonusObject, AnchorPresets::TopRight, {0.0f, 4.0f},

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "game/EnumExpression.h"
 #include "platform/World.h"
@@ -21,14 +22,17 @@ namespace pimoly {
 // scene is built.
 class LocaleText : public engine::Component {
   public:
+    // One of the listed texts, or one of the screens' own captions.
+    using Id = std::variant<LocaleID, ScreenTextID>;
+
     void OnEnable() override {
         auto* label = gameObject().GetComponent<engine::Text>();
         auto* locale = LocaleManager::instance();
         if (!label || !locale) return;
-        std::string text = locale->GetLocale(id);
+        std::string text = std::visit([locale](auto which) { return locale->GetLocale(which); }, id);
         if (!text.empty()) label->SetText(std::move(text));
     }
-    LocaleID id = LocaleID::COMM_PAUSE;
+    Id id = LocaleID::COMM_PAUSE;
 };
 
 // The outlines of display text: ink for white letters, a warm brown for gold ones.
@@ -100,7 +104,7 @@ struct ScreenLayout {
     }
 
     engine::Text* LocaleLabel(const char* name, engine::GameObject* parent, engine::Vector2 pos,
-                              engine::Vector2 size, LocaleID id, const char* fallback, float fontSize,
+                              engine::Vector2 size, LocaleText::Id id, const char* fallback, float fontSize,
                               engine::Color color = engine::Color::White()) const {
         auto* label =
             Label(name, parent, engine::AnchorPresets::MiddleCenter, pos, size, fallback, fontSize, color);

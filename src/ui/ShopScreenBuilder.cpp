@@ -194,7 +194,7 @@ void BuildShopScreen(World& world, GameObject& shopRoot) {
               "shop_power");
     auto* powerLabel = b.Label("txt_power", powerObject, AnchorPresets::MiddleLeft, {185.0f, 1.0f},
                                {270.0f, 40.0f}, "Power coins: DASH!", 22.0f, kPurseInk);
-    powerLabel->gameObject().AddComponent<LocaleText>()->id = LocaleID::COMM_SHOP_DASH;
+    powerLabel->gameObject().AddComponent<LocaleText>()->id = ScreenTextID::COMM_SHOP_DASH;
     AddPopAnimator(*powerObject, b.atlas, kPopController);
 
     // Buy and play share the place at the bottom; one of them shows.
@@ -212,7 +212,7 @@ void BuildShopScreen(World& world, GameObject& shopRoot) {
     b.Label("txt_buy", buyObject, AnchorPresets::MiddleLeft, {72.0f, 4.0f}, {120.0f, 56.0f}, "BUY", 40.0f)
         ->gameObject()
         .AddComponent<LocaleText>()
-        ->id = LocaleID::COMM_BUY;
+        ->id = ScreenTextID::COMM_BUY;
     b.ImageAt("img_coin", buyObject, AnchorPresets::MiddleLeft, {162.0f, 4.0f}, {46.0f, 46.0f}, "main_coin");
     auto* data = GameData::instance();
     const int32_t price = data ? data->purchaseValue : 1500;

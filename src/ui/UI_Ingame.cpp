@@ -342,8 +342,8 @@ void UI_Ingame::OnClick_BTN_Pause() {
     if (auto* run = IngameManager::instance()) {
         run->BackupCurrentSpeed();
         run->SetPause(true);
+        run->SetTimeScale(0.0f);
     }
-    world().time().SetTimeScale(0.0f);
     SetActivePopup(true, PopupType::Pause);
 }
 

@@ -373,18 +373,15 @@ void UI_Main::DownLoadData() {
 }
 
 void UI_Main::OnClick_BTN_SettingPrivacy() {
-    PlayButtonSound();
     if (auto* device = engine::Services::device()) device->OpenURL(PIMOLY_PRIVACY_URL);
 }
 
 void UI_Main::OnClick_BTN_MoveToReview() {
-    PlayButtonSound();
     if (auto* device = engine::Services::device()) device->OpenURL(PIMOLY_STORE_URL);
     Analytics(Firebase::SceneViewType::SETTING, Firebase::EventType::settings_bt_review);
 }
 
 void UI_Main::OnClick_BTN_SettingShare() {
-    PlayButtonSound();
     SetActive(obj_popup_share.get(), true);
     SetActive(obj_popup_shareBtn.get(), true);
     Analytics(Firebase::SceneViewType::SETTING, Firebase::EventType::settings_bt_share);
@@ -400,19 +397,16 @@ void ShareInvite(SocialManagerEnums::SocialType type) {
 }  // namespace
 
 void UI_Main::OnClick_BTN_ShareFacebook() {
-    PlayButtonSound();
     ShareInvite(SocialManagerEnums::SocialType::facebook);
     Analytics(Firebase::SceneViewType::SETTING, Firebase::EventType::settings_share_facebook);
 }
 
 void UI_Main::OnClick_BTN_ShareTwitter() {
-    PlayButtonSound();
     ShareInvite(SocialManagerEnums::SocialType::twitter);
     Analytics(Firebase::SceneViewType::SETTING, Firebase::EventType::settings_share_twitter);
 }
 
 void UI_Main::OnClick_BTN_ShareWirra() {
-    PlayButtonSound();
     ShareInvite(SocialManagerEnums::SocialType::wirra);
     Analytics(Firebase::SceneViewType::SETTING, Firebase::EventType::settings_share_wirra);
 }

@@ -1,6 +1,9 @@
 // The application from its first scene: logo, main menu, and a run through its states.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "game/GameController.h"
 #include "game/GameData.h"
 #include "game/IngameManager.h"
@@ -8,6 +11,8 @@
 #include "platform/ui/Canvas.h"
 #include "runner/PlayerController.h"
 #include "support/HeadlessGame.h"
+#include "ui/UIController.h"
+#include "ui/UI_Ingame.h"
 #include "world/ItemUnit.h"
 
 namespace {
@@ -181,6 +186,57 @@ TEST_F(GameFlow, ASpeedNeverSetByTheGameFailsTheIntegrityCheck) {
     game.world().time().SetTimeScale(4.0f);  // as a speed hack would
     Seconds(1.0);
     EXPECT_FALSE(gc().playIntegrity.Passes(run().GetCurrentScore(), run().ScoreRate()));
+}
+
+TEST_F(GameFlow, EveryChangeOfTheGameSpeedReachesTheIntegrityCheck) {
+    StartRun();
+    pimoly::GameData::instance()->MirnModeNum = 1 << 30;  // the Mirn mode has its own step below
+    auto* runner = gc().m_Player.get();
+    auto* hud = pimoly::UIController::instance()->GetUI(pimoly::GameControllerEnums::GameStatus::Ingame);
+    ASSERT_NE(hud, nullptr);
+    auto* screen = hud->GetComponent<pimoly::UI_Ingame>();
+    ASSERT_NE(screen, nullptr);
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        double seconds;  // watched frame by frame afterwards
+        bool changesSpeed;
+    };
+    const Step steps[] = {
+        {"ramp", [&] { run().SpeedUp(); }, 1.2, true},
+        {"power mode and back", [&] { Pick(pimoly::EnumExpression::ItemType::PowerCoin); }, 7.0, true},
+        {"pause button", [&] { screen->OnClick_BTN_Pause(); }, 0.5, true},
+        {"resume", [&] { screen->Resume(); }, 0.5, true},
+        {"Mirn mode and back",
+         [&] {
+             pimoly::GameData::instance()->MirnModeNum = 1;
+             Pick(pimoly::EnumExpression::ItemType::MirnCoin);
+             pimoly::GameData::instance()->MirnModeNum = 1 << 30;
+         },
+         7.5, false},
+        {"death", [&] { runner->SetStatus(pimoly::EnumExpression::Player_State::DEADBYCOL); }, 0.2, false},
+        {"continue", [&] { gc().OneMore(); }, 1.0, true},
+        {"ramp again", [&] { run().SpeedUp(); }, 1.2, true},
+        {"restart", [&] { gc().Restart(); }, 1.0, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const float before = game.world().time().timeScale();
+        step.act();
+        EXPECT_FLOAT_EQ(gc().playIntegrity.reportedScale(), game.world().time().timeScale());
+        float lowest = before, highest = before;
+        for (int frame = 0; frame < static_cast<int>(step.seconds * 60.0); ++frame) {
+            Frames(1);
+            const float scale = game.world().time().timeScale();
+            lowest = std::min(lowest, scale);
+            highest = std::max(highest, scale);
+            ASSERT_FLOAT_EQ(gc().playIntegrity.reportedScale(), scale) << "frame " << frame;
+        }
+        if (step.changesSpeed) {
+            EXPECT_NE(lowest, highest) << "the step changed the speed";
+        }
+    }
+    EXPECT_FALSE(gc().playIntegrity.frameViolation());
 }
 
 TEST_F(GameFlow, PickUpsFollowTheRunnersModeAndState) {

@@ -160,12 +160,11 @@ TEST_F(Clocks, ReferenceTimeNeverGivenSaturatesInsteadOfOverflowing) {
     EXPECT_EQ(TimeManager::GetCurrntUTCTime(), std::numeric_limits<int32_t>::max());
 }
 
-// A scene with the built runner as "player_pivot" and the stand-alone touch input; no run controller.
+// A scene with the built runner ("Player") and the stand-alone touch input; no run controller.
 constexpr const char* kTouchScene = "touch_input";
 
 void BuildTouchScene(engine::World& world) {
-    engine::GameObject* runner = pimoly::BuildRunner(world);
-    runner->SetName("player_pivot");
+    pimoly::BuildRunner(world);
     world.CreateGameObject("TouchManager")->AddComponent<TouchManager>();
 }
 
@@ -187,7 +186,7 @@ class Touch : public ::testing::Test {
         engine::GameObject* o = world().Find("TouchManager");
         return o ? o->GetComponent<TouchManager>() : nullptr;
     }
-    PlayerController* runner() { return world().Find("player_pivot")->GetComponent<PlayerController>(); }
+    PlayerController* runner() { return world().Find("Player")->GetComponent<PlayerController>(); }
     float Y() { return runner()->gameObject().localPosition().y; }
     // Press and release at the centre of the "change" button.
     void PressChange() {
@@ -209,8 +208,8 @@ class Touch : public ::testing::Test {
 };
 
 TEST_F(Touch, PutsTheRunnerOnItsGroundAndJumpsFromWalkOnly) {
-    EXPECT_FLOAT_EQ(runner()->landY, TouchManager::kGroundY);
-    EXPECT_FLOAT_EQ(Y(), TouchManager::kGroundY);
+    EXPECT_FLOAT_EQ(runner()->landY, PlayerController::kMenuLandY);
+    EXPECT_FLOAT_EQ(Y(), PlayerController::kMenuLandY);
     ASSERT_EQ(runner()->GetStatus(), State::WALK) << "landed in the first physics steps";
 
     Run("tap");
@@ -219,8 +218,8 @@ TEST_F(Touch, PutsTheRunnerOnItsGroundAndJumpsFromWalkOnly) {
     Run("key space");
     Run("tap");
     EXPECT_EQ(runner()->jumpCount, 1) << "presses in the air do nothing";
-    EXPECT_GT(Land(), TouchManager::kGroundY + 0.5f);
-    EXPECT_FLOAT_EQ(Y(), TouchManager::kGroundY);
+    EXPECT_GT(Land(), PlayerController::kMenuLandY + 0.5f);
+    EXPECT_FLOAT_EQ(Y(), PlayerController::kMenuLandY);
 
     Run("key space");
     EXPECT_EQ(runner()->GetStatus(), State::JUMPUP) << "space is a press as well";

@@ -22,6 +22,7 @@
 #include "resources/AtlasManager.h"
 #include "resources/FontManager.h"
 #include "resources/LocaleManager.h"
+#include "ui/ScreenLayout.h"
 
 namespace pimoly {
 namespace {
@@ -31,6 +32,7 @@ using engine::Resources;
 
 constexpr double kFrame = 1.0 / 60.0;
 constexpr auto kLocaleCount = static_cast<int>(LocaleID::LOCALE_MAX);
+constexpr auto kScreenTextCount = static_cast<int>(ScreenTextID::SCREENTEXT_MAX);
 const fs::path kSystemFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 std::string Svg(int width, int height) {
@@ -56,6 +58,15 @@ std::string LocaleFile(std::vector<nlohmann::json> languages) {
 std::vector<std::string> AllTexts(const LocaleManager& locale) {
     std::vector<std::string> texts;
     for (int i = 0; i <= kLocaleCount; ++i) texts.push_back(locale.GetLocale(static_cast<LocaleID>(i)));
+    return texts;
+}
+
+// The screens' captions, SCREENTEXT_MAX included.
+std::vector<std::string> AllScreenTexts(const LocaleManager& locale) {
+    std::vector<std::string> texts;
+    for (int i = 0; i <= kScreenTextCount; ++i) {
+        texts.push_back(locale.GetLocale(static_cast<ScreenTextID>(i)));
+    }
     return texts;
 }
 
@@ -515,6 +526,51 @@ TEST_F(LocaleManagerTest, AShortListHasTextsOnlyForItsIds) {
     }
 }
 
+TEST_F(LocaleManagerTest, ScreenCaptionsFollowTheListedTextsAndAListOfOnlyThoseReadsWhole) {
+    struct Case {
+        const char* name;
+        int count;     // texts per language
+        int captions;  // screen captions among them
+    };
+    const Case cases[] = {
+        {"the listed texts alone", kLocaleCount, 0},
+        {"and three captions", kLocaleCount + 3, 3},
+        {"and every caption", kLocaleCount + kScreenTextCount, kScreenTextCount},
+        {"and one text too many", kLocaleCount + kScreenTextCount + 1, kScreenTextCount},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteLocale(LocaleFile({Language("EN", Texts("en", c.count)), Language("KO", Texts("ko", c.count))}));
+        for (const auto& [language, prefix] : {std::pair{EnumExpression::LanguageType::EN, "en"},
+                                               std::pair{EnumExpression::LanguageType::KO, "ko"}}) {
+            locale->LoadData(language);
+            const std::vector<std::string> texts = AllTexts(*locale);
+            for (int i = 0; i < kLocaleCount; ++i) EXPECT_EQ(texts[i], prefix + std::to_string(i)) << i;
+            EXPECT_EQ(texts[kLocaleCount], "") << "LOCALE_MAX has no text";
+            const std::vector<std::string> captions = AllScreenTexts(*locale);
+            for (int i = 0; i <= kScreenTextCount; ++i) {
+                const std::string expected = i < c.captions ? prefix + std::to_string(kLocaleCount + i) : "";
+                EXPECT_EQ(captions[i], expected) << ToString(static_cast<ScreenTextID>(i));
+            }
+        }
+    }
+
+    // A label keeps its built-in caption where the file has none, and takes the file's where it has one.
+    WriteLocale(LocaleFile({Language("EN", Texts("en", kLocaleCount + 1))}));
+    locale->LoadData(EnumExpression::LanguageType::EN);
+    const auto label = [&](LocaleText::Id id, const char* builtIn) {
+        engine::GameObject* o = world.CreateGameObject("label");
+        o->SetActive(false);
+        o->AddComponent<engine::Text>()->SetText(builtIn);
+        o->AddComponent<LocaleText>()->id = id;
+        o->SetActive(true);
+        return o->GetComponent<engine::Text>()->text();
+    };
+    EXPECT_EQ(label(ScreenTextID::COMM_TAPTOSTART, "Tap to start"), "en16");
+    EXPECT_EQ(label(ScreenTextID::COMM_SETTINGS, "SETTINGS"), "SETTINGS");
+    EXPECT_EQ(label(LocaleID::COMM_MOREGAMES, "More Games"), "en15");
+}
+
 TEST_F(LocaleManagerTest, ADamagedEntryCostsOnlyItself) {
     WriteLocale(R"({"games": [
         {"languageID": 1, "locales": ["number id"]},
@@ -625,7 +681,8 @@ TEST_F(PackagedResourcesTest, EveryLanguageHasEveryText) {
         ASSERT_EQ(locale->LocaleDatas.size(), std::size(kLanguages));
         ASSERT_TRUE(locale->currentLocaleData);
         EXPECT_EQ(locale->currentLocaleData->languageID, ToString(language));
-        EXPECT_EQ(locale->currentLocaleData->locales.size(), static_cast<size_t>(kLocaleCount));
+        EXPECT_EQ(locale->currentLocaleData->locales.size(),
+                  static_cast<size_t>(kLocaleCount + kScreenTextCount));
         const std::vector<std::string> texts = AllTexts(*locale);
         for (int i = 0; i < kLocaleCount; ++i) {
             const auto id = static_cast<LocaleID>(i);
@@ -637,6 +694,12 @@ TEST_F(PackagedResourcesTest, EveryLanguageHasEveryText) {
             if (isFormat) {
                 EXPECT_NE(texts[i].find("{0}"), std::string::npos);
             }
+        }
+        const std::vector<std::string> captions = AllScreenTexts(*locale);
+        for (int i = 0; i < kScreenTextCount; ++i) {
+            const auto id = static_cast<ScreenTextID>(i);
+            EXPECT_FALSE(captions[i].empty()) << ToString(id);
+            EXPECT_EQ(captions[i].find('{'), std::string::npos) << ToString(id);
         }
     }
 }
@@ -652,8 +715,11 @@ TEST_F(PackagedResourcesTest, TheTextFontHasAGlyphForEveryText) {
         ASSERT_NE(font, nullptr);
         for (const auto language : kLanguages) {
             locale->LoadData(language);
-            for (int i = 0; i < kLocaleCount; ++i) {
-                const std::string text = locale->GetLocale(static_cast<LocaleID>(i));
+            std::vector<std::string> shown = AllTexts(*locale);
+            const std::vector<std::string> captions = AllScreenTexts(*locale);
+            shown.insert(shown.end(), captions.begin(), captions.end());
+            for (const std::string& text : shown) {
+                if (text.empty()) continue;  // the two counts
                 std::string missing;
                 for (const char32_t c : engine::DecodeUtf8(text)) {
                     if (!TTF_GlyphIsProvided32(font, c)) missing += " " + std::to_string(uint32_t{c});

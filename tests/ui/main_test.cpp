@@ -2,6 +2,8 @@
 // the back key with its quit dialog, the daily bonus countdown and taps on buttons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -193,6 +195,34 @@ TEST_F(MainMenu, SoundSwitchesStoreTintAndMoveTheirKnob) {
         if (c.flag == &GameController::isBGMSound) {
             EXPECT_FALSE(dump["music"].is_null());
         }
+    }
+}
+
+TEST_F(MainMenu, OnlyTheSettingsOwnControlsPlayTheButtonSound) {
+    WaitForPrompt();
+    struct Case {
+        const char* handler;
+        std::function<void()> press;
+        bool buttonSound;
+    };
+    const Case cases[] = {
+        {"Setting", [&] { screen->OnClick_BTN_Setting(); }, true},
+        {"BGM switch", [&] { screen->OnToggle_BGM(true); }, true},
+        {"effects switch", [&] { screen->OnToggel_Effect(true); }, true},
+        {"SettingPrivacy", [&] { screen->OnClick_BTN_SettingPrivacy(); }, false},
+        {"MoveToReview", [&] { screen->OnClick_BTN_MoveToReview(); }, false},
+        {"SettingShare", [&] { screen->OnClick_BTN_SettingShare(); }, false},
+        {"ShareFacebook", [&] { screen->OnClick_BTN_ShareFacebook(); }, false},
+        {"ShareTwitter", [&] { screen->OnClick_BTN_ShareTwitter(); }, false},
+        {"ShareWirra", [&] { screen->OnClick_BTN_ShareWirra(); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.handler);
+        game().Dump();  // the sounds so far
+        c.press();
+        Frames(1);
+        const auto sounds = game().Dump()["sounds"];
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "UI_BTN_COMMON"), c.buttonSound ? 1 : 0) << sounds;
     }
 }
 
