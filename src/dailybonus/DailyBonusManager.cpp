@@ -18,7 +18,7 @@ using FadeType = UIControllerEnums::FadeType;
 
 float PlayTime() {
     auto* data = GameData::instance();
-    return data ? data->dailyBonusPlayTime.GetValue() : 10.0f;
+    return data ? data->dailyBonusPlayTime.GetValue() : GameData::Defaults::dailyBonusPlayTime;
 }
 }  // namespace
 

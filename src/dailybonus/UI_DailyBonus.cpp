@@ -15,7 +15,7 @@ namespace pimoly {
 namespace {
 float PlayTime() {
     auto* data = GameData::instance();
-    return data ? data->dailyBonusPlayTime.GetValue() : 10.0f;
+    return data ? data->dailyBonusPlayTime.GetValue() : GameData::Defaults::dailyBonusPlayTime;
 }
 
 void SetLabel(engine::Text* label, std::string text) {

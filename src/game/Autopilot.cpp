@@ -57,7 +57,7 @@ bool Autopilot::DangerAhead() const {
     const GameData* data = GameData::instance();
     // The world and the jump both run on scaled time, so the right distance to take off does not depend
     // on the game speed; only a frame's step grows with it, and the window must be at least that wide.
-    const float speed = data ? data->speedValue : 8.0f;
+    const float speed = data ? data->speedValue : GameData::Defaults::speedValue;
     const engine::Vector3 p = runner->gameObject().position();
     const float reach = speed * (leadSeconds + world().time().deltaTime());
     // The strip of ground just ahead of the runner's feet.

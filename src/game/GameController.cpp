@@ -52,7 +52,6 @@ PlayerController* GameController::player() const {
 
 void GameController::Awake() {
     s_instance = this;
-    // 1. Frame rate.
     world().screen().SetTargetFrameRate(60);
     // A scene loaded while the application runs takes up the progress of the one before; only the first
     // controller of the application starts it (services, save file, language, play days).
@@ -62,16 +61,13 @@ void GameController::Awake() {
         SetResolution();
         return;
     }
-    // 2. Platform services.
     if (auto* ads = AdMobManager::instance()) ads->Initialize();
     if (auto* analytics = FirebaseManager::instance()) analytics->Initialize();
     if (auto* services = AchivementManager::instance())
         services->Initialize(AchivementManagerEnums::NextProcessType::None);
-    // 3.
     inputEable = false;
-    // 4. The save file, or the first-start defaults.
+    // The save file, or the first-start defaults; then the language, the play days, the render height.
     if (!SaveLoad::Load()) InitGameData();
-    // 5-7.
     CheckSystemInfo();
     CheckPlayData();
     SetResolution();
@@ -227,7 +223,7 @@ void GameController::EnterMain() {
             effect->gameObject().SetActive(true);
         }
     }
-    if (auto* data = GameData::instance()) data->moveXspeed = 5.0f;
+    if (auto* data = GameData::instance()) data->moveXspeed = GameData::Defaults::moveXspeed;
     SetSkin(curSkinType);
     if (auto* map = MapController::instance()) map->Initialize(MapInitMode::main);
     if (auto* p = player()) {
@@ -323,7 +319,7 @@ bool GameController::CheckRecordBestScore() {
 
 bool GameController::PurchaseSkin(PlayerSkinType type) {
     auto* data = GameData::instance();
-    const int32_t price = data ? data->purchaseValue : 1500;
+    const int32_t price = data ? data->purchaseValue : GameData::Defaults::purchaseValue;
     if (curMyCoin() < price) return false;
     if (auto* analytics = FirebaseManager::instance()) {
         using E = FirebaseManager::EventType;
@@ -350,7 +346,8 @@ void GameController::SetEquipShield(bool isEquip) {
     if (isEquip) {
         auto* data = GameData::instance();
         // The main menu offers the shield only to a purse that holds its price; the purse never goes below 0.
-        m_myCoin = SafeInt(SaveFields::curGold.Add(curMyCoin(), -(data ? data->shield_coin : 50)));
+        m_myCoin = SafeInt(SaveFields::curGold.Add(
+            curMyCoin(), -(data ? data->shield_coin : GameData::Defaults::shield_coin)));
     }
     OnOffBubble(isEquip);
     isEquipShield = isEquip;
@@ -424,7 +421,7 @@ GameController::DailyBonusState GameController::EvaluateDailyBonus() const {
     if ((now - lastBonusPlayTime).TotalHours() > 24.0) return {true, true};
     if (lastBonusPlayTime.Date() < now.Date()) return {true, true};
     auto* data = GameData::instance();
-    const double regenHours = data ? data->dailyBonusRegenTime : 4;
+    const double regenHours = data ? data->dailyBonusRegenTime : GameData::Defaults::dailyBonusRegenTime;
     const double remaining = (lastBonusPlayTime.AddHours(regenHours) - now).TotalSeconds();
     if (remaining <= 0.0) return {true, false};
     return {remaining >= REGENTIME_SECONDS, false};

@@ -13,9 +13,9 @@ GameData* GameData::instance() {
 }
 
 void GameData::Awake() {
-    retry_coin = SafeInt(100);
-    dailyBonusPlayTime = SafeFloat(10.0f);
-    invincibleTimeMax = SafeFloat(2.0f);
+    retry_coin = SafeInt(Defaults::retry_coin);
+    dailyBonusPlayTime = SafeFloat(Defaults::dailyBonusPlayTime);
+    invincibleTimeMax = SafeFloat(Defaults::invincibleTimeMax);
     mapObsAnimationInfo = {
         {16, 17, 23, 21},  // Normal
         {13, 1, 1, 21},    // Dino

@@ -30,18 +30,35 @@ class GameData : public engine::Component {
     // The skin's row of mapObsAnimationInfo; all zeros for a skin without a row.
     ObstacleInfo GetMapObstacleInfo(PlayerSkinType skinType) const;
 
-    float speedValue = 8.0f;  // world scroll speed, units per second of scaled time
-    int32_t shield_coin = 50;
-    SafeInt retry_coin;               // price of a continue paid with coins
-    int32_t purchaseValue = 1500;     // price of a skin
-    SafeFloat dailyBonusPlayTime;     // seconds
-    int32_t dailyBonusRegenTime = 4;  // hours from the start of a daily bonus run to the next
-    int32_t resultBonusCoin = 10;
-    float moveXspeed = 5.0f;
-    SafeFloat invincibleTimeMax;                       // seconds after the Mirn mode ends
-    std::vector<ObstacleInfo> mapObsAnimationInfo;     // one row per skin, by skin number
-    int32_t MirnModeNum = 5;                           // Mirn coins that start the Mirn mode
-    engine::Color alpha_half{1.0f, 1.0f, 1.0f, 0.5f};  // tint of buttons that cannot be used
+    // The values as shipped: what a GameData starts from, and what code reads where no GameData is in
+    // the scene (a screen built alone in a test).
+    struct Defaults {
+        static constexpr float speedValue = 8.0f;
+        static constexpr int32_t shield_coin = 50;
+        static constexpr int32_t retry_coin = 100;
+        static constexpr int32_t purchaseValue = 1500;
+        static constexpr float dailyBonusPlayTime = 10.0f;
+        static constexpr int32_t dailyBonusRegenTime = 4;
+        static constexpr int32_t resultBonusCoin = 10;
+        static constexpr float moveXspeed = 5.0f;
+        static constexpr float invincibleTimeMax = 2.0f;
+        static constexpr int32_t MirnModeNum = 5;
+        static constexpr engine::Color alpha_half{1.0f, 1.0f, 1.0f, 0.5f};
+    };
+
+    float speedValue = Defaults::speedValue;  // world scroll speed, units per second of scaled time
+    int32_t shield_coin = Defaults::shield_coin;
+    SafeInt retry_coin;                               // price of a continue paid with coins
+    int32_t purchaseValue = Defaults::purchaseValue;  // price of a skin
+    SafeFloat dailyBonusPlayTime;                     // seconds
+    // Hours from the start of a daily bonus run to the next.
+    int32_t dailyBonusRegenTime = Defaults::dailyBonusRegenTime;
+    int32_t resultBonusCoin = Defaults::resultBonusCoin;
+    float moveXspeed = Defaults::moveXspeed;
+    SafeFloat invincibleTimeMax;                      // seconds after the Mirn mode ends
+    std::vector<ObstacleInfo> mapObsAnimationInfo;    // one row per skin, by skin number
+    int32_t MirnModeNum = Defaults::MirnModeNum;      // Mirn coins that start the Mirn mode
+    engine::Color alpha_half = Defaults::alpha_half;  // tint of buttons that cannot be used
 
   private:
     // Weights indexed by ProbType; the power-coin slot holds the rate of the last draw.

@@ -91,7 +91,8 @@ void IngameManager::Update() {
             checkRunTime = 0.0f;
             auto* data = GameData::instance();
             if (auto* p = player()) {
-                p->StartInvincibleMode(data ? data->invincibleTimeMax.GetValue() : 2.0f);
+                p->StartInvincibleMode(data ? data->invincibleTimeMax.GetValue()
+                                            : GameData::Defaults::invincibleTimeMax);
                 p->ChangeEffect(0.5f, false);
             }
             if (auto* map = MapController::instance()) {
@@ -268,7 +269,7 @@ void IngameManager::CheckItem(engine::GameObject& item) {
             getMirnCoin += 1;
             if (auto* screen = ui()) screen->AddMirnGauge(getMirnCoin);
             auto* data = GameData::instance();
-            if (getMirnCoin >= (data ? data->MirnModeNum : 5)) {
+            if (getMirnCoin >= (data ? data->MirnModeNum : GameData::Defaults::MirnModeNum)) {
                 getMirnCoin = 0;
                 if (!(p && p->GetStatus() == EnumExpression::Player_State::DEADBYCOL)) {
                     if (p) p->ChangeEffect(0.5f, true);

@@ -54,12 +54,12 @@ bool IsDead(State s) {
 
 float SpeedValue() {
     auto* data = GameData::instance();
-    return data ? data->speedValue : 8.0f;
+    return data ? data->speedValue : GameData::Defaults::speedValue;
 }
 
 float InvincibleTimeMax() {
     auto* data = GameData::instance();
-    return data ? data->invincibleTimeMax.GetValue() : 2.0f;
+    return data ? data->invincibleTimeMax.GetValue() : GameData::Defaults::invincibleTimeMax;
 }
 
 UI_Ingame* IngameScreen() {
@@ -329,7 +329,8 @@ void PlayerController::UpdatePosition() {
     }
     if (rule.drift && AppStatus() == GameStatus::Ingame) {
         auto* data = GameData::instance();
-        const float speed = data ? data->speedValue / data->moveXspeed : 1.6f;
+        const float speed = data ? data->speedValue / data->moveXspeed
+                                 : GameData::Defaults::speedValue / GameData::Defaults::moveXspeed;
         pos.x = std::min(pos.x + speed * dt, limit_x);
     }
     gameObject().SetLocalPosition(pos);

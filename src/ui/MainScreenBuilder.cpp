@@ -261,7 +261,8 @@ void BuildMainScreen(World& world, GameObject& screenRoot) {
         .SetActive(false);
     b.ImageAt("img_coin", shieldButtonObject, AnchorPresets::MiddleLeft, {110.0f, 2.0f}, {36.0f, 36.0f},
               "main_coin");
-    const int price = pimoly::GameData::instance() ? pimoly::GameData::instance()->shield_coin : 50;
+    const auto* data = GameData::instance();
+    const int price = data ? data->shield_coin : GameData::Defaults::shield_coin;
     b.Label("txt_price", shieldButtonObject, AnchorPresets::MiddleLeft, {158.0f, 2.0f}, {60.0f, 44.0f},
             std::to_string(price).c_str(), 34.0f);
     shieldObject->SetActive(false);

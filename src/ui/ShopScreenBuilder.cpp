@@ -215,7 +215,7 @@ void BuildShopScreen(World& world, GameObject& shopRoot) {
         ->id = ScreenTextID::COMM_BUY;
     b.ImageAt("img_coin", buyObject, AnchorPresets::MiddleLeft, {162.0f, 4.0f}, {46.0f, 46.0f}, "main_coin");
     auto* data = GameData::instance();
-    const int32_t price = data ? data->purchaseValue : 1500;
+    const int32_t price = data ? data->purchaseValue : GameData::Defaults::purchaseValue;
     auto* priceLabel = b.Label("txt_coin", buyObject, AnchorPresets::MiddleLeft, {240.0f, 4.0f},
                                {96.0f, 56.0f}, std::to_string(price).c_str(), 38.0f);
     priceLabel->alignment = engine::TextAlign::kLeft;

@@ -54,7 +54,7 @@ void SetScoreFontOf(engine::Text* label, const char* name) {
 
 int32_t RetryPrice() {
     auto* data = GameData::instance();
-    return data ? data->retry_coin.GetValue() : 100;
+    return data ? data->retry_coin.GetValue() : GameData::Defaults::retry_coin;
 }
 
 // Sets the text only when it differs, so that a label is not laid out again for nothing.
@@ -243,7 +243,7 @@ void UI_Ingame::PlayCoinPartice(float /*time*/) {
 
 void UI_Ingame::AddMirnGauge(float newValue) {
     auto* data = GameData::instance();
-    const int32_t needed = data ? data->MirnModeNum : 5;
+    const int32_t needed = data ? data->MirnModeNum : GameData::Defaults::MirnModeNum;
     StartSequence(StartAddMirnGauge(newValue / static_cast<float>(needed > 0 ? needed : 1)),
                   "StartAddMirnGauge");
 }
@@ -489,7 +489,7 @@ void UI_Ingame::SetCoinButton() {
         if (auto* button = buttonObject->GetComponent<engine::Button>()) button->interactable = affordable;
     }
     auto* data = GameData::instance();
-    const engine::Color dim = data ? data->alpha_half : engine::Color{1.0f, 1.0f, 1.0f, 0.5f};
+    const engine::Color dim = data ? data->alpha_half : GameData::Defaults::alpha_half;
     const engine::Color tint = affordable ? engine::Color::White() : dim;
     for (const char* child : {"grp_button/btn_coin/txt_confirm", "grp_button/btn_coin/img_coin",
                               "grp_button/btn_coin/txt_coin"}) {

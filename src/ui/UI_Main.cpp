@@ -118,7 +118,7 @@ void UI_Main::SetShopButton() {
     auto* gc = GameController::instance();
     if (!shop || !gc) return;
     auto* data = GameData::instance();
-    const int32_t price = data ? data->purchaseValue : 1500;
+    const int32_t price = data ? data->purchaseValue : GameData::Defaults::purchaseValue;
     const bool canBuy = gc->GetMyCoin() >= price && gc->GetPurchaseSkinCount() <= 3;
     SetActive(Child(shop, "img_new"), canBuy);
     SetActive(Child(shop, "particle_shop_glow"), canBuy);
@@ -135,7 +135,7 @@ void UI_Main::SetShieldButton() {
     auto* shield = grp_shield.get();
     if (gc && shield) {
         auto* data = GameData::instance();
-        const int32_t price = data ? data->shield_coin : 50;
+        const int32_t price = data ? data->shield_coin : GameData::Defaults::shield_coin;
         if (gc->GetMyCoin() < price || gc->isEquipShield) {
             shield->SetActive(false);
         } else if (!shield->activeSelf()) {
@@ -230,7 +230,8 @@ void UI_Main::SetDailyBonusTime() {
     auto* data = GameData::instance();
     if (!label || !gc) return;
     const engine::DateTime now = world().clock().Now();
-    const engine::DateTime next = gc->lastBonusPlayTime.AddHours(data ? data->dailyBonusRegenTime : 4);
+    const engine::DateTime next = gc->lastBonusPlayTime.AddHours(
+        data ? data->dailyBonusRegenTime : GameData::Defaults::dailyBonusRegenTime);
     const engine::TimeSpan remaining = next - now;
     const engine::DateTime last = gc->lastBonusPlayTime;
     const bool playedToday =

@@ -249,7 +249,7 @@ void UI_Result::SetBonusCoin(bool isActive) {
     tint(child("txt_coin"), isActive ? engine::Color::White() : low_rank_color);
     if (isActive) {
         auto* data = GameData::instance();
-        const int32_t base = data ? data->resultBonusCoin : 10;
+        const int32_t base = data ? data->resultBonusCoin : GameData::Defaults::resultBonusCoin;
         rewardCoin = SafeInt(IsNewRecord() ? base * 5 : base);
         label->SetText(std::to_string(rewardCoin.GetValue()));
         marker->SetActive(IsNewRecord());

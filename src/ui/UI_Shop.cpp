@@ -156,16 +156,15 @@ void UI_Shop::SetCharacterInfo() {
     if (owned) return;
 
     auto* data = GameData::instance();
-    const int32_t price = data ? data->purchaseValue : 1500;
+    const int32_t price = data ? data->purchaseValue : GameData::Defaults::purchaseValue;
     if (auto* label = txt_charactercoin.get()) label->SetText(std::to_string(price));
     const bool affordable = gc->GetMyCoin() >= price;
     if (auto* face = buy->GetComponent<engine::Image>())
         face->sprite =
             shopSpritePool[static_cast<size_t>(affordable ? ShopSpriteType::BTN : ShopSpriteType::BTN_B)];
     if (auto* button = buy->GetComponent<engine::Button>()) button->interactable = affordable;
-    const engine::Color childColor = affordable
-                                         ? engine::Color::White()
-                                         : (data ? data->alpha_half : engine::Color{1.0f, 1.0f, 1.0f, 0.5f});
+    const engine::Color childColor =
+        affordable ? engine::Color::White() : (data ? data->alpha_half : GameData::Defaults::alpha_half);
     Tint(buy, "txt_buy", childColor);
     Tint(buy, "img_coin", childColor);
     Tint(buy, "txt_coin", childColor);

@@ -24,7 +24,7 @@ void MainSceneEffect::UpdateScroll() {
     engine::GameObject* wood = obj_wood.get();
     if (!wood) return;
     const GameData* data = GameData::instance();
-    const float speed = data ? data->speedValue : 8.0f;
+    const float speed = data ? data->speedValue : GameData::Defaults::speedValue;
     engine::Vector3 p = wood->localPosition();
     p.x = std::max(range, p.x - speed * world().time().smoothDeltaTime());
     wood->SetLocalPosition(p);

@@ -26,7 +26,7 @@ void MapScroll::UpdateScroll() {
 
 void MapScroll::MoveScroll() {
     const GameData* data = GameData::instance();
-    const float speed = data ? data->speedValue : 8.0f;
+    const float speed = data ? data->speedValue : GameData::Defaults::speedValue;
     engine::GameObject& self = gameObject();
     engine::Vector3 p = self.localPosition();
     float x = p.x - speed * world().time().deltaTime();

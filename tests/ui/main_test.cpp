@@ -19,7 +19,6 @@
 #include "resources/LocaleManager.h"
 #include "services/NetworkManager.h"
 #include "support/HeadlessGame.h"
-#include "ui/MainScreenBuilder.h"
 #include "ui/UIController.h"
 #include "ui/UI_Main.h"
 
@@ -59,8 +58,7 @@ class MainMenu : public ::testing::Test {
         ASSERT_EQ(Status(), "Main");
         auto* root = game().world().FindIncludingInactive("UIController/UI_Main");
         ASSERT_NE(root, nullptr);
-        // The scene may still build its stand-in; the menu's own tree replaces it here.
-        if (!root->Find("grp_shield")) pimoly::BuildMainScreen(game().world(), *root);
+        ASSERT_NE(root->Find("grp_shield"), nullptr) << "the scene builds the menu's tree";
         screen = root->GetComponent<UI_Main>();
         ASSERT_NE(screen, nullptr);
         Frames(1);
