@@ -40,7 +40,10 @@ expected=$(cd "$source/assets/atlas/atl_ui" && ls -1 | LC_ALL=C sort)
 [ "$(cat "$tree/share/pimoly/assets/atlas/atl_ui/index.txt")" = "$expected" ] ||
     fail "atlas/atl_ui/index.txt does not list the folder's files"
 
+# A sanitizer build carries its sources' names in the sanitizer's own records; only a plain build is
+# checked for paths.
 for program in pimoly pimoly-server; do
+    [ "${PIMOLY_SANITIZED:-0}" = 1 ] && break
     for path in "$source" "$build"; do
         count=$(grep -c -a -F "$path" "$tree/bin/$program" || true)
         [ "$count" = 0 ] || fail "bin/$program holds $count strings of $path"
