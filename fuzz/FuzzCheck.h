@@ -22,7 +22,8 @@ namespace fuzzsupport {
 // A folder of this process's own under the system's temporary folder, removed when the process exits
 // normally; the targets keep every file they write in it (a crash leaves it for the maintainer to see).
 inline const std::string& TempDir() {
-    static const std::string dir = [] {
+    // Never freed: the exit handler below still needs it after the statics have gone.
+    static const std::string& dir = *new std::string([] {
         std::string pattern = (std::filesystem::temp_directory_path() / "pimoly-fuzz-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) {
             std::perror("mkdtemp");
@@ -33,7 +34,7 @@ inline const std::string& TempDir() {
             std::filesystem::remove_all(TempDir(), ignored);
         });
         return pattern;
-    }();
+    }());
     return dir;
 }
 
