@@ -126,13 +126,30 @@ def random_step(rng, game, dump):
         answer = "CANCEL" if len(dialog["buttons"]) >= 2 else "OK"
         game.send(f"answer {answer}")
         return [f"answer {answer}"]
-    # Most of the time goes to runs: from the menu or the result, the next run starts.
-    if dump.get("status") in ("Main", "Result") and rng.random() < 0.5:
-        button = "UI_Main/btn_start" if dump["status"] == "Main" else "UI_Result/btn_restart"
-        line = f"click UIController/{button}"
+    # Most of the time goes to runs: from the menu or the result, the next run starts; a popup or a
+    # services screen in the way is closed with the back key first.
+    covered = (dump.get("popups") or dump.get("servicesScreen") or dump.get("houseAd")
+               or len(dump.get("screens") or []) > 1 or dump.get("_notPressed"))
+    if dump.get("_loading"):
+        # The loading indicator stays until the request's answer arrives, in wall time.
+        time.sleep(0.01)
+        game.send("seconds 1")
+        return ["seconds 1"]
+    if covered and rng.random() < 0.3:
+        line = rng.choice(["key back", "seconds 2"])
         game.send(line)
         return [line]
-    roll = rng.random()
+    if dump.get("status") in ("Main", "Result") and not covered and rng.random() < 0.5:
+        button = "UI_Main/btn_start" if dump["status"] == "Main" else "UI_Result/btn_restart"
+        lines = [f"click UIController/{button}"] + (["autopilot on"] if dump.get("scene") == "game" else [])
+        for line in lines:
+            game.send(line)
+        return lines
+    # In a run, mostly time passes under the autopilot, until it is switched off and the run ends.
+    in_run = dump.get("status") == "Ingame" and not covered
+    roll = rng.random() * (0.6 if in_run else 1.0)
+    if in_run and rng.random() < 0.5:
+        roll = 0.0
     if roll < 0.40:
         line = f"seconds {rng.choice([1, 2, 5, 10, 20, 40])}"
     elif roll < 0.55:
@@ -221,6 +238,9 @@ def main():
             for line in lines:
                 if line.startswith("error"):
                     raise ValueError(line)
+            # A press that something covered (the loading indicator, a screen on top): clear the way next.
+            dump["_notPressed"] = any("not pressed" in line for line in lines)
+            dump["_loading"] = any("covered by UIController/obj_loading" in line for line in lines)
             why = check_dump(dump, previous)
             if why:
                 raise ValueError(f"bad dump after step {steps}: {why}: {json.dumps(dump)[:300]}")
