@@ -45,7 +45,7 @@ for run in "${runs[@]}"; do
     echo "== $run: testing"
     (cd "$build" && ctest --output-on-failure -j "$jobs" >"$build/sanitize-test.log" 2>&1)
     status=$?
-    tail -n 3 "$build/sanitize-test.log"
+    grep -E "tests passed|tests failed" "$build/sanitize-test.log"
     findings=$(grep -cE 'runtime error|ERROR: (Address|Leak)Sanitizer' "$build/sanitize-test.log")
     if [ $status -eq 0 ] && [ "$findings" -eq 0 ]; then
         summary+=("$run: clean")

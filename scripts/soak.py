@@ -190,8 +190,10 @@ def main():
     parser.add_argument("--bound-mb", type=float, default=3.0,
                         help="largest allowed RSS growth from the baseline to the end")
     parser.add_argument("--keep", action="store_true", help="keep the work folder")
-    parser.add_argument("extra", nargs="*", help="more options for the game, after --")
-    a = parser.parse_args()
+    argv = sys.argv[1:]
+    extra = argv[argv.index("--") + 1:] if "--" in argv else []
+    a = parser.parse_args(argv[:argv.index("--")] if "--" in argv else argv)
+    a.extra = extra
     seed = a.seed if a.seed is not None else random.SystemRandom().randrange(1 << 31)
     rng = random.Random(seed)
 
