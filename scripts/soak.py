@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Soak run of the headless game: the autopilot plus random clicks, keys, pointer presses and clock jumps,
 for a given number of minutes of wall time. Samples RSS every 30 s, checks every dump, prints a table and a
-verdict. Exit status: 0 good, 1 a crash, a bad dump or RSS growth past the bound, 2 bad usage.
+verdict. Exit status: 0 good, 1 a crash, a bad dump, a start button that no longer starts runs, a save that
+does not load again, or RSS growth past the bound; 2 bad usage.
 
 Driven through the automation interface on standard input, one command at a time and in lock step: each
 step ends with a dump, so the driver always knows the screen it is on (open dialogs are answered, and a
@@ -213,6 +214,7 @@ def main():
     previous = None
     steps = 0
     statuses = {}
+    presses_without_run = 0
     try:
         # The autopilot is the game scene's: past the splash and the logo.
         game.send("seconds 6")
@@ -234,7 +236,8 @@ def main():
                 next_sample += a.sample
                 if minutes >= a.minutes:
                     break
-            for line in random_step(rng, game, dump):
+            sent = random_step(rng, game, dump)
+            for line in sent:
                 log.write(line + "\n")
             dump, lines = game.dump()
             for line in lines:
@@ -246,6 +249,13 @@ def main():
             why = check_dump(dump, previous)
             if why:
                 raise ValueError(f"bad dump after step {steps}: {why}: {json.dumps(dump)[:300]}")
+            # A start that is pressed (not covered) should lead to a run within a few steps.
+            if dump["status"] == "Ingame":
+                presses_without_run = 0
+            elif any("btn_start" in l for l in sent) and not dump["_notPressed"]:
+                presses_without_run += 1
+                if presses_without_run >= 200:
+                    raise ValueError("the menu's start button was pressed 200 times without starting a run")
             previous = dump
             statuses[dump["status"]] = statuses.get(dump["status"], 0) + 1
             steps += 1
@@ -267,13 +277,12 @@ def main():
         if code != 0:
             failure = f"the game ended with status {code} on quit"
     else:
-        try:
-            code = game.proc.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            game.proc.kill()
-            code = game.proc.wait()
-        if code is not None and code < 0:
-            failure += f" (killed by signal {-code}: {signal.Signals(-code).name})"
+        ended = game.proc.poll()
+        if ended is None:
+            game.proc.kill()  # still running: the driver stops it
+            game.proc.wait()
+        elif ended < 0:
+            failure += f" (the game was killed by signal {-ended}: {signal.Signals(-ended).name})"
     game.stderr.close()
     errors = [l for l in open(game.stderr_path) if "runtime error" in l or "ERROR" in l or l.startswith("error")]
     if errors and failure is None:

@@ -4,7 +4,8 @@
 #
 #   scripts/soak.sh [MINUTES] [--seed N] [--bound-mb MB] [--warmup MIN] [--keep] [-- GAME OPTIONS...]
 #
-# Fails (status 1) on a crash, a bad dump, a save that does not load again, or RSS that grows by more than
+# Fails (status 1) on a crash, a bad dump, a save that does not load again, a start button that was pressed
+# 200 times without starting a run, or RSS that grows by more than
 # the bound (3 MB by default) from the warm-up mark (3 minutes) to the end. BUILD_DIR (default build)
 # picks the build; the game is built first when missing.
 set -euo pipefail
