@@ -34,6 +34,9 @@ for target in "${targets[@]}"; do
     # The script target starts a whole game per input: slower, so a longer timeout per input.
     timeout_s=10
     [ "$target" = script ] && timeout_s=60
+    # The targets' temporary folders: a worker that libFuzzer stops leaves its own behind.
+    export TMPDIR="$build/tmp-$target"
+    rm -rf "$TMPDIR" && mkdir -p "$TMPDIR"
     before=$(ls "$pending" | wc -l)
     set +e
     # One worker that is restarted after a find, so the run goes on for its whole time.
@@ -43,7 +46,8 @@ for target in "${targets[@]}"; do
         -artifact_prefix="$pending/" >"$log" 2>&1)
     status=$?
     set -e
-    grep -E '#[0-9]+: cov: .*exec/s' "$log" | tail -1 || true
+    rm -rf "$TMPDIR"
+    grep -E '^#[0-9]+: cov: .*exec/s' "$log" | tail -1 || true
     new=$(( $(ls "$pending" | wc -l) - before ))
     if [ $status -ne 0 ] || [ $new -gt 0 ]; then
         found=1
