@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the game and the tests need; does nothing when all are present.
-# dpkg-dev and file let CPack list the .deb's library dependencies (cpack -G DEB).
-# With --window-bench, also what bench/window_bench.sh needs besides (GNU time); the virtual X server and
-# xdotool are in the normal list, for the recorded-session test.
+# dpkg-dev and file let CPack list the .deb's library dependencies (cpack -G DEB); the virtual X server and
+# xdotool are in the normal list, for the recorded-session test. With --window-bench, also GNU time for
+# bench/window_bench.sh; with --fuzz or --sanitize, clang with libFuzzer and the sanitizer runtimes
+# (scripts/fuzz.sh, scripts/sanitize.sh).
 set -euo pipefail
 packages=(
   cmake g++ make pkg-config clang-format
@@ -11,12 +12,14 @@ packages=(
   libcpp-httplib-dev libsqlite3-dev zlib1g-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev dpkg-dev file
   sox libsox-fmt-base fonts-dejavu-core fonts-wqy-microhei fonts-comfortaa fonts-mplus
-  xvfb xdotool
+  xvfb xdotool python3
 )
 window_bench_packages=(time)
-if [ "${1:-}" = "--window-bench" ]; then
-  packages+=("${window_bench_packages[@]}")
-fi
+clang_packages=(clang-14 libclang-rt-14-dev)
+case "${1:-}" in
+  --window-bench) packages+=("${window_bench_packages[@]}") ;;
+  --fuzz|--sanitize) packages+=("${clang_packages[@]}") ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

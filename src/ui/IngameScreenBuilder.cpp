@@ -35,7 +35,6 @@ using engine::Vector2;
 using engine::World;
 using Sprite = UI_Ingame::IngameSpriteType;
 
-const Color kWhite = Color::White();
 const Color kNavy = Color::FromRgba8(46, 90, 136);
 
 }  // namespace

@@ -83,6 +83,9 @@ const engine::MessageTable& UI_Main::Messages() const {
 
 void UI_Main::OnEnable() {
     if (auto* gc = GameController::instance()) gc->inputEable = false;
+    // A start pressed while the daily bonus run was on its way went with the menu's sequences when the menu
+    // was hidden, and never handed over; without this the start button stays dead for the whole session.
+    if (!start_enable && !world().sequences().IsRunning(goStart_)) start_enable = true;
     Initialize();
 }
 
@@ -623,7 +626,7 @@ void UI_Main::OnClick_BTN_Start() {
     PlayMirn(activeDaily ? "open_off" : "sleep_off");
     for (const auto& part : main_disappear)
         if (auto* animator = part.get()) animator->SetTrigger("disappear");
-    StartSequence(GoStartAfter(0.5f), "GoStart");
+    goStart_ = StartSequence(GoStartAfter(0.5f), "GoStart");
 }
 
 engine::Sequence UI_Main::GoStartAfter(float seconds) {

@@ -131,6 +131,8 @@ class UI_Main : public engine::Component {
     bool isExit = false;
     bool activeDaily = false;
     bool start_enable = true;
+    // The half-second hand-over of a start press; it stops with the menu's object.
+    engine::SequenceHandle goStart_;
     bool recieveComplete = false;
     std::string gamelist;
     std::vector<OurgamesInfo> ourGamesInfo;

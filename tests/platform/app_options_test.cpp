@@ -66,6 +66,12 @@ TEST(CommandLine, RendererAndMeasurementOptions) {
     EXPECT_TRUE(parsed.options->autopilot);
     EXPECT_EQ(parsed.options->quitAfterFrames, 1800);
     EXPECT_EQ(parsed.options->quitAfterSeconds, 45.5);
+    EXPECT_FALSE(parsed.options->mixer);
+
+    // The memory benchmarks count decoded sounds through the mixer.
+    parsed = Parse({"--headless", "-", "--mixer"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_TRUE(parsed.options->mixer);
 
     parsed = Parse({"--record", "session.txt", "--final-dump", "dump.json"});
     ASSERT_TRUE(parsed.options) << parsed.error;

@@ -108,6 +108,22 @@ TEST_F(MainMenu, StartIsIgnoredBeforeThePromptAndHandsOverHalfASecondAfter) {
     EXPECT_EQ(Status(), "Ingame");
 }
 
+// A start pressed just after the daily bonus button used to leave the start button dead for the rest of
+// the session: the bonus run's scene hid the menu before the start handed over (found by a soak run).
+TEST_F(MainMenu, AStartCutShortByTheDailyBonusRunLeavesTheButtonWorking) {
+    WaitForPrompt();
+    ASSERT_TRUE(Click("obj_grp_bonus/grp_mirncontents/btn_dailybonus"));
+    ASSERT_TRUE(Click("btn_start"));
+    Seconds(2);
+    ASSERT_EQ(Status(), "DailyBonus");
+    for (int i = 0; i < 60 && Status() != "Main"; ++i) Seconds(1);
+    ASSERT_EQ(Status(), "Main");
+    WaitForPrompt();
+    EXPECT_TRUE(Click("btn_start"));
+    Seconds(0.6);
+    EXPECT_EQ(Status(), "Ingame");
+}
+
 TEST_F(MainMenu, ShieldNeedsExactlyItsPrice) {
     struct Case {
         int coins;

@@ -85,6 +85,8 @@ ParsedOptions ParseCommandLine(int argc, const char* const* argv) {
             if (!value(v) || v.empty())
                 return fail("--ca needs a PEM file of trusted certificate authorities");
             options.caBundle = std::string(v);
+        } else if (arg == "--mixer") {
+            options.mixer = true;
         } else if (arg == "--renderer") {
             const auto renderer = value(v) ? ParseRendererOption(v) : std::nullopt;
             if (!renderer) return fail("--renderer needs auto, software or accelerated");
