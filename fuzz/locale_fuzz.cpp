@@ -50,7 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Ids past both ends too: a file shorter or longer than this build's list of texts.
         for (int id = -1; id <= static_cast<int>(pimoly::LocaleID::LOCALE_MAX) + 1; ++id) {
             const std::string shown = manager.GetLocale(static_cast<pimoly::LocaleID>(id));
-            const bool listed = id >= 0 && static_cast<size_t>(id) < texts.size();
+            // The screens' captions that follow the listed texts are not LocaleIDs.
+            const bool listed = id >= 0 && id < static_cast<int>(pimoly::LocaleID::LOCALE_MAX) &&
+                                static_cast<size_t>(id) < texts.size();
             FUZZ_REQUIRE(shown == (listed ? texts[static_cast<size_t>(id)] : std::string()),
                          "GetLocale gave a text the language does not list at that id");
         }
