@@ -166,9 +166,8 @@ def random_step(rng, game, dump):
     elif roll < 0.75:
         line = f"key {rng.choice(['space', 'space', 'back', 'escape'])}"
     elif roll < 0.82:
-        # Forward by up to two days, now and then back by up to an hour (a player setting the clock).
-        jump = rng.uniform(60, 2 * 86400) if rng.random() < 0.8 else -rng.uniform(1, 3600)
-        line = f"clock +{jump:.0f}"  # "+-600" goes back
+        # Forward by up to two days; the clock set outright (below) also takes it back, as a player may.
+        line = f"clock +{rng.uniform(60, 2 * 86400):.0f}"
     elif roll < 0.84:
         line = (f"clock {rng.randint(2020, 2030):04d}-{rng.randint(1, 12):02d}-{rng.randint(1, 28):02d}"
                 f"T{rng.randint(0, 23):02d}:{rng.randint(0, 59):02d}:00")
