@@ -25,11 +25,12 @@ const std::string& StateNamed(std::string_view name) {
     return kIdle;
 }
 
-// The states each one is reached from.
-bool Leads(const std::string& from, const std::string& to) {
-    if (&to == &kAppear) return &from == &kIdle || &from == &kDisappear;
+// The triggers each kind of element takes, by its entry state, and the states they are taken from: a
+// widget only starts (again); a menu part comes and goes; a shop element only leaves.
+bool Leads(const std::string& entry, const std::string& from, const std::string& to) {
+    if (&entry == &kStart) return &to == &kStart && (&from == &kIdle || &from == &kStart);
+    if (&to == &kAppear) return &entry == &kIdle && (&from == &kIdle || &from == &kDisappear);
     if (&to == &kDisappear) return &from == &kIdle || &from == &kAppear;
-    if (&to == &kStart) return &from == &kIdle || &from == &kStart;
     return false;
 }
 
@@ -55,7 +56,7 @@ SlideMotion::SlideMotion(const Timing& timing, engine::Vector2 rest, engine::Vec
 
 void SlideMotion::SetTrigger(std::string_view name) {
     const std::string& state = StateNamed(name);
-    if (!isActiveAndEnabled() || !Leads(*state_, state)) return;
+    if (!isActiveAndEnabled() || !Leads(StateNamed(timing_.entry), *state_, state)) return;
     const std::string* before = state_;
     Enter(state);
     before_ = before;

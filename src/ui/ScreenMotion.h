@@ -20,9 +20,10 @@ namespace pimoly {
 // the game is frozen: "appear" brings it in from `away` (an offset from its place) and, with `pop`, grows it
 // from nothing; "disappear" sends it back the same way and stays there; "start" carries it from wherever it
 // stands to its place; "idle" stands at its place. "appear" and "start" end in "idle". Every enable starts
-// the entry state afresh. A trigger is taken at once when the current state leads to it (idle or
-// disappear to appear, idle or appear to disappear, idle or start to start); any other is dropped, as is
-// one on a hidden element. Its place is fixed, so nothing else should lay the element out.
+// the entry state afresh. A trigger is taken at once when the current state leads to it (for a menu part
+// idle or disappear to appear and idle or appear to disappear, for a shop element appear or idle to
+// disappear, for a widget idle or start to start); any other is dropped, as is one on a hidden element. Its
+// place is fixed, so nothing else should lay the element out.
 class SlideMotion : public engine::Component {
   public:
     // The entry state, the lengths and the leaving ease of one kind of element.

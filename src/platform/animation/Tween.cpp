@@ -381,7 +381,7 @@ void TweenSystem::OnFrame(World& world) {
             Write(*object, e.kind, e.local, Unclamped(e.from, e.to, e.ease(u)));
         }
         // Callbacks are moved out first: the entry may move in memory if they start a tween.
-        if (e.onEvent && t >= e.eventAt) {
+        if (e.onEvent && (finished || t >= e.eventAt)) {
             Callback event = std::move(e.onEvent);
             e.onEvent = nullptr;
             event();
