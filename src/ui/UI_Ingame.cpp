@@ -304,7 +304,7 @@ engine::Sequence UI_Ingame::DecreaseMirnGauge() {
 }
 
 engine::Sequence UI_Ingame::AnimationMoveTitle() {
-    // The title clears the screen within its first second and rests there for the rest of the slide.
+    // The title travels for at most a second and then stays where it came to rest.
     const float travel = std::min(titleMoveTime, 1.0f);
     if (travel <= 0.0f) co_return;
     co_await engine::OverSeconds(travel, engine::TimeStream::Real, [this, travel](float t) {
