@@ -117,6 +117,28 @@ void WaitUntil::await_suspend(Sequence::Handle h) noexcept {
     p.frameSet = p.time->frameCount();
 }
 
+bool OverSeconds::await_suspend(Sequence::Handle h) noexcept {
+    auto& p = h.promise();
+    p.wait = WaitKind::Progress;
+    p.progress = this;
+    p.frameSet = p.time->frameCount();
+    if (!Advance(*p.time)) return true;
+    p.wait = WaitKind::None;
+    p.progress = nullptr;
+    return false;
+}
+
+bool OverSeconds::Advance(const Time& time) {
+    if (!(seconds_ > 0.0f)) {
+        if (step_) step_(1.0f);
+        return true;
+    }
+    elapsed_ += stream_ == TimeStream::Real ? time.unscaledDeltaTime() : time.deltaTime();
+    const bool done = elapsed_ >= seconds_;
+    if (step_) step_(done ? 1.0f : elapsed_ / seconds_);
+    return done;
+}
+
 SequenceScheduler::~SequenceScheduler() {
     for (auto& e : entries_) {
         if (e.root) e.root.destroy();
@@ -208,6 +230,8 @@ bool SequenceScheduler::Ready(const Sequence::promise_type& leaf) const {
             return time_.realtimeSinceStartup() >= leaf.until;
         case WaitKind::Condition:
             return static_cast<bool>(leaf.condition()) == leaf.conditionWanted;
+        case WaitKind::Progress:
+            return leaf.progress->Advance(time_);
         case WaitKind::Child:
             return false;
     }
@@ -222,8 +246,11 @@ void SequenceScheduler::ResumeReady() {
         Sequence::Handle leaf = Leaf(entries_[i].root);
         auto& p = leaf.promise();
         if (!Ready(p)) continue;
+        // A step may have stopped its own sequence.
+        if (entries_[i].stopped) continue;
         p.wait = WaitKind::None;
         p.condition = nullptr;
+        p.progress = nullptr;
         entries_[i].running = true;
         leaf.resume();
         Entry& e = entries_[i];

@@ -13,10 +13,14 @@
 namespace engine {
 
 class Component;
+class OverSeconds;
 class Time;
 
 // What a suspended timed sequence waits for before the scheduler resumes it.
-enum class WaitKind : uint8_t { None, Frame, ScaledSeconds, RealSeconds, Condition, Child };
+enum class WaitKind : uint8_t { None, Frame, ScaledSeconds, RealSeconds, Condition, Child, Progress };
+
+// The clock a timed step follows: scaled game time (slowed down, frozen at time scale 0) or real time.
+enum class TimeStream : uint8_t { Scaled, Real };
 
 // The return type of a timed sequence: a coroutine that the frame loop advances.
 //   Sequence Blink() { for (;;) { Toggle(); co_await WaitForSeconds(0.5f); } }
@@ -56,6 +60,7 @@ class Sequence {
         Handle parent;
         Handle child;
         const Time* time = nullptr;
+        OverSeconds* progress = nullptr;  // lives in the awaiting frame while it waits
     };
 
     Sequence() = default;
@@ -150,6 +155,33 @@ class WaitUntil {
 class WaitWhile : public WaitUntil {
   public:
     explicit WaitWhile(std::function<bool()> condition) : WaitUntil(std::move(condition), false) {}
+};
+
+// Calls step with the progress 0..1 once a frame over `seconds` of a time stream, beginning in the frame
+// it is awaited in: each frame adds that frame's time of the stream and passes elapsed / seconds. The call
+// at which the time is used up passes exactly 1, and the sequence goes on right after it, in that frame. A
+// duration of 0 or less calls step(1) once, at once. At time scale 0 the scaled stream calls step every
+// frame with the same progress. Stopping the sequence (its owner deactivated too) ends the calls; a step
+// that stops its own sequence ends it there.
+//   co_await OverSeconds(0.3f, TimeStream::Real, [this](float t) { SetY(offsetY * curve.Evaluate(t)); });
+class OverSeconds {
+  public:
+    OverSeconds(float seconds, TimeStream stream, std::function<void(float)> step)
+        : step_(std::move(step)), seconds_(seconds), stream_(stream) {}
+    bool await_ready() const noexcept { return false; }
+    // False when the first step already used the time up.
+    bool await_suspend(Sequence::Handle h) noexcept;
+    void await_resume() const noexcept {}
+
+    // One frame's step; true once the time is used up.
+    bool Advance(const Time& time);
+
+  private:
+    std::function<void(float)> step_;
+    float seconds_;
+    // Summed in float, frame by frame, as the loops it replaces summed it: the same frames end it.
+    float elapsed_ = 0.0f;
+    TimeStream stream_;
 };
 
 // Identifies one started sequence; 0 is "none".

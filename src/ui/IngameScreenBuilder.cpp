@@ -70,9 +70,8 @@ void BuildIngameScreen(World& world, GameObject& screenRoot) {
     gaugeWidget->pivot = {0.5f, 1.0f};
     if (auto* ui = screenRoot.parent() ? screenRoot.parent()->GetComponent<UIController>() : nullptr) {
         ui->obj_ingameScore =
-            AddSlideMotion(scoreWidget->gameObject(), IngameWidgetController(b.atlas), {}, false);
-        ui->obj_ingameGauge =
-            AddSlideMotion(gaugeWidget->gameObject(), IngameWidgetController(b.atlas), {}, true);
+            AddSlideMotion(scoreWidget->gameObject(), SlideMotion::kIngameWidget, {}, false);
+        ui->obj_ingameGauge = AddSlideMotion(gaugeWidget->gameObject(), SlideMotion::kIngameWidget, {}, true);
     }
     auto* score = b.Label("txt_score", &scoreWidget->gameObject(), AnchorPresets::TopCenter, {0.0f, -48.0f},
                           {480.0f, 56.0f}, "0.00 M", 52.0f);

@@ -271,15 +271,14 @@ void BuildMainScreen(World& world, GameObject& screenRoot) {
     // When a run starts the menu's parts leave the screen the nearest way; the title goes last, and the
     // end of its exit brings the run's score and gauge on stage. The shield offer (element 2) shrinks
     // rather than slides, since the runner lines up with where it stands.
-    const auto menuPart = MenuPartController(b.atlas);
+    const auto& menuPart = SlideMotion::kMenuPart;
     screen->main_disappear = {
         AddSlideMotion(settingButton->gameObject(), menuPart, {0.0f, 220.0f}, false),
         AddSlideMotion(gamelistButton->gameObject(), menuPart, {0.0f, 220.0f}, false),
         AddSlideMotion(*shieldObject, menuPart, {0.0f, 0.0f}, true),
         AddSlideMotion(*shopObject, menuPart, {0.0f, -280.0f}, false),
         AddSlideMotion(coin->gameObject(), menuPart, {0.0f, 220.0f}, false),
-        AddSlideMotion(titleGroup->gameObject(), MenuPartController(b.atlas, "SetAppearIngame"),
-                       {0.0f, 360.0f}, false),
+        AddSlideMotion(titleGroup->gameObject(), menuPart, {0.0f, 360.0f}, false, "SetAppearIngame"),
         AddSlideMotion(prompt->gameObject(), menuPart, {0.0f, 0.0f}, true),
     };
     titleGroup->gameObject().AddComponent<AnimationEventCallback>();

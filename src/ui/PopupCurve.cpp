@@ -71,29 +71,16 @@ void PopupCurve::PopupOff(engine::GameObject* offObject) {
 }
 
 engine::Sequence PopupCurve::EnablePopup() {
-    const float duration = curveMoveSpeed;
-    float runtime = 0.0f;
-    for (;;) {
-        runtime += world().time().unscaledDeltaTime();
-        const float c = m_cvUp.Evaluate(duration > 0.0f ? runtime / duration : 1.0f);
-        SetY(offsetY * c - offsetY);
-        co_await engine::NextFrame();
-        if (runtime >= duration) break;
-    }
+    co_await engine::OverSeconds(curveMoveSpeed, engine::TimeStream::Real,
+                                 [this](float t) { SetY(offsetY * m_cvUp.Evaluate(t) - offsetY); });
+    co_await engine::NextFrame();
     opening_ = {};
 }
 
 engine::Sequence PopupCurve::DisablePopup(engine::Ref<engine::GameObject> offObject,
                                           ClosedCallback callback) {
-    const float duration = curveMoveSpeed;
-    float runtime = 0.0f;
-    for (;;) {
-        runtime += world().time().unscaledDeltaTime();
-        const float c = m_cvDown.Evaluate(duration > 0.0f ? runtime / duration : 1.0f);
-        SetY(-(offsetY * c));
-        if (runtime >= duration) break;
-        co_await engine::NextFrame();
-    }
+    co_await engine::OverSeconds(curveMoveSpeed, engine::TimeStream::Real,
+                                 [this](float t) { SetY(-(offsetY * m_cvDown.Evaluate(t))); });
     closing_ = false;
     // The callback may hide this panel, which stops this sequence at its next wait.
     if (callback) callback(offObject.get());

@@ -13,61 +13,123 @@ namespace pimoly {
 
 namespace {
 
-// Looked up once: the motions run every frame.
-float OutCubic(float t) {
-    static const engine::EaseFunction ease = engine::FindEase("easeOutCubic");
-    return ease ? ease(t) : t;
+const std::string kIdle = "idle";
+const std::string kAppear = "appear";
+const std::string kDisappear = "disappear";
+const std::string kStart = "start";
+
+const std::string& StateNamed(std::string_view name) {
+    for (const std::string* state : {&kAppear, &kDisappear, &kStart}) {
+        if (*state == name) return *state;
+    }
+    return kIdle;
 }
-float InCubic(float t) {
-    static const engine::EaseFunction ease = engine::FindEase("easeInCubic");
-    return ease ? ease(t) : t;
+
+// The triggers each kind of element takes, by its entry state, and the states they are taken from: a
+// widget only starts (again); a menu part comes and goes; a shop element only leaves.
+bool Leads(const std::string& entry, const std::string& from, const std::string& to) {
+    if (&entry == &kStart) return &to == &kStart && (&from == &kIdle || &from == &kStart);
+    if (&to == &kAppear) return &entry == &kIdle && (&from == &kIdle || &from == &kDisappear);
+    if (&to == &kDisappear) return &from == &kIdle || &from == &kAppear;
+    return false;
 }
-float OutBack(float t) {
-    static const engine::EaseFunction ease = engine::FindEase("easeOutBack");
-    return ease ? ease(t) : t;
-}
+
+constexpr float kStartSeconds = 0.5f;
 
 }  // namespace
 
-void SlideMotion::SetRest(engine::Vector2 rest) {
-    rest_ = rest;
-    restKnown_ = true;
+const SlideMotion::Timing SlideMotion::kMenuPart{"idle", 0.35f, 0.45f, 0.42f, "easeInCubic"};
+const SlideMotion::Timing SlideMotion::kIngameWidget{"start", 0.35f, 0.45f, 0.42f, "easeInCubic"};
+// The closing lasts longer than the 0.3 s the play button waits before equipping the skin, since the
+// shop's timed sequences stop when the shop hides.
+const SlideMotion::Timing SlideMotion::kShopPop{"appear", 0.3f, 0.47f, 0.45f, "easeInQuad"};
+
+SlideMotion::SlideMotion(const Timing& timing, engine::Vector2 rest, engine::Vector2 away, bool pop,
+                         const char* disappearEvent)
+    : timing_(timing),
+      rest_(rest),
+      away_(away),
+      pop_(pop),
+      disappearEvent_(disappearEvent),
+      state_(&StateNamed(timing.entry)),
+      before_(state_) {}
+
+void SlideMotion::SetTrigger(std::string_view name) {
+    const std::string& state = StateNamed(name);
+    if (!isActiveAndEnabled() || !Leads(StateNamed(timing_.entry), *state_, state)) return;
+    const std::string* before = state_;
+    Enter(state);
+    before_ = before;
+    triggered_ = &state;
 }
 
-void SlideMotion::LateUpdate() {
-    auto* source = animator.get();
+void SlideMotion::ResetTrigger(std::string_view name) {
+    if (!IsTriggerSet(name)) return;
+    engine::Tween::StopAll(gameObject());
+    state_ = before_;
+    triggered_ = nullptr;
+}
+
+bool SlideMotion::IsTriggerSet(std::string_view name) const {
+    return triggered_ && *triggered_ == name && move_.active() && !move_.started();
+}
+
+void SlideMotion::OnEnable() {
+    Enter(StateNamed(timing_.entry));
+}
+
+void SlideMotion::OnDisable() {
+    engine::Tween::StopAll(gameObject());
+    triggered_ = nullptr;
+}
+
+void SlideMotion::Enter(const std::string& state) {
+    engine::Tween::StopAll(gameObject());
+    state_ = &state;
+    triggered_ = nullptr;
+    move_ = {};
     auto* rt = gameObject().GetComponent<engine::RectTransform>();
-    if (!source || !rt) return;
-    const std::string& state = source->currentState();
-    const float t = source->normalizedTime();
-    const bool entered = state != state_ || t < lastTime_;
-    if (entered) {
-        from_ = rt->anchoredPosition;
-        state_ = state;
+    if (!rt) return;
+    const engine::Vector2 away{rest_.x + away_.x, rest_.y + away_.y};
+    const auto scaleTo = [this](float scale) { gameObject().SetLocalScale({scale, scale, 1.0f}); };
+    if (&state == &kIdle) {
+        rt->anchoredPosition = rest_;
+        scaleTo(1.0f);
+        return;
     }
-    lastTime_ = t;
-    if (!restKnown_) {
-        rest_ = rt->anchoredPosition;
-        restKnown_ = true;
+    float seconds = kStartSeconds;
+    engine::Vector2 to = rest_;
+    const char* ease = "easeOutBack";
+    const char* scaleEase = "easeOutBack";
+    float scaleFrom = pop_ ? 0.0f : 1.0f;
+    float scaleEnd = 1.0f;
+    if (&state == &kAppear) {
+        seconds = timing_.appearSeconds;
+        rt->anchoredPosition = away;
+        ease = "easeOutCubic";
+    } else if (&state == &kDisappear) {
+        seconds = timing_.disappearSeconds;
+        rt->anchoredPosition = rest_;
+        to = away;
+        ease = scaleEase = timing_.disappearEase;
+        scaleFrom = 1.0f;
+        scaleEnd = pop_ ? 0.0f : 1.0f;
     }
-    float scale = 1.0f;
-    engine::Vector2 at = rest_;
-    if (state == "appear") {
-        const float k = 1.0f - OutCubic(t);
-        at = {rest_.x + away.x * k, rest_.y + away.y * k};
-        if (pop) scale = OutBack(t);
-    } else if (state == "disappear") {
-        const float k = InCubic(t);
-        at = {rest_.x + away.x * k, rest_.y + away.y * k};
-        if (pop) scale = 1.0f - k;
-    } else if (state == "start") {
-        const float k = OutBack(t);
-        at = {from_.x + (rest_.x - from_.x) * k, from_.y + (rest_.y - from_.y) * k};
-        if (pop) scale = OutBack(t);
+    // "start" carries the element from where it stands when its tween begins.
+    scaleTo(scaleFrom);
+    move_ = engine::Tween::AnchorTo(*rt, to, seconds).Ease(ease).RealTime().FromStartFrame();
+    if (&state == &kDisappear) {
+        if (disappearEvent_)
+            move_.Event(timing_.eventAt, [this] { gameObject().SendMessage(disappearEvent_); });
+    } else {
+        move_.OnComplete([this] { state_ = &kIdle; });
     }
-    // Idle elements stand still: touch them only when something moves.
-    if (rt->anchoredPosition.x != at.x || rt->anchoredPosition.y != at.y) rt->anchoredPosition = at;
-    if (gameObject().localScale().x != scale) gameObject().SetLocalScale({scale, scale, 1.0f});
+    if (scaleFrom != scaleEnd) {
+        engine::Tween::ScaleTo(gameObject(), {scaleEnd, scaleEnd, 1.0f}, seconds)
+            .Ease(scaleEase)
+            .RealTime()
+            .FromStartFrame();
+    }
 }
 
 void PulseMotion::LateUpdate() {
@@ -106,57 +168,11 @@ std::shared_ptr<const engine::AnimatorController> PulseController(
                                              std::move(atlas));
 }
 
-std::shared_ptr<const engine::AnimatorController> MenuPartController(
-    std::shared_ptr<const engine::SpriteAtlas> atlas, const char* disappearEvent) {
-    const std::string events =
-        disappearEvent ? std::string(R"(, "events": [{ "frame": 1, "name": ")") + disappearEvent + R"(" }])"
-                       : "";
-    // The frames only time the states; a UI element has no sprite renderer for them to show.
-    const std::string json = R"({
-  "entry": "idle",
-  "states": [
-    { "name": "idle", "fps": 1, "frames": ["ui_sparkle"] },
-    { "name": "appear", "loop": false, "frames": [{ "sprite": "ui_sparkle", "duration": 0.35 }] },
-    { "name": "disappear", "loop": false,
-      "frames": [{ "sprite": "ui_sparkle", "duration": 0.42 }, { "sprite": "ui_sparkle", "duration": 0.03 }])" +
-                             events + R"( } ],
-  "transitions": [
-    { "from": "appear", "exit": true, "to": "idle" },
-    { "from": "idle", "trigger": "appear", "to": "appear" },
-    { "from": "disappear", "trigger": "appear", "to": "appear" },
-    { "from": "idle", "trigger": "disappear", "to": "disappear" },
-    { "from": "appear", "trigger": "disappear", "to": "disappear" } ] })";
-    return engine::AnimatorController::Parse(json, std::move(atlas));
-}
-
-std::shared_ptr<const engine::AnimatorController> IngameWidgetController(
-    std::shared_ptr<const engine::SpriteAtlas> atlas) {
-    return engine::AnimatorController::Parse(R"({
-  "entry": "start",
-  "states": [
-    { "name": "start", "loop": false, "frames": [{ "sprite": "ui_sparkle", "duration": 0.5 }] },
-    { "name": "idle", "fps": 1, "frames": ["ui_sparkle"] } ],
-  "transitions": [
-    { "from": "start", "exit": true, "to": "idle" },
-    { "from": "idle", "trigger": "start", "to": "start" },
-    { "from": "start", "trigger": "start", "to": "start" } ] })",
-                                             std::move(atlas));
-}
-
-engine::Animator* AddSlideMotion(engine::GameObject& object,
-                                 std::shared_ptr<const engine::AnimatorController> controller,
-                                 engine::Vector2 away, bool pop) {
-    auto* animator = object.AddComponent<engine::Animator>();
-    // UI time: screens move while the game is frozen too.
-    animator->updateMode = engine::AnimatorUpdateMode::UnscaledTime;
-    animator->SetController(std::move(controller));
-    auto* motion = object.AddComponent<SlideMotion>();
-    motion->animator = animator;
-    // Its place is where it was built, whatever moves it before it first shows.
-    if (auto* rt = object.GetComponent<engine::RectTransform>()) motion->SetRest(rt->anchoredPosition);
-    motion->away = away;
-    motion->pop = pop;
-    return animator;
+SlideMotion* AddSlideMotion(engine::GameObject& object, const SlideMotion::Timing& timing,
+                            engine::Vector2 away, bool pop, const char* disappearEvent) {
+    const auto* rt = object.GetComponent<engine::RectTransform>();
+    const engine::Vector2 rest = rt ? rt->anchoredPosition : engine::Vector2{};
+    return object.AddComponent<SlideMotion>(timing, rest, away, pop, disappearEvent);
 }
 
 }  // namespace pimoly

@@ -2,10 +2,12 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/Math.h"
 #include "platform/Object.h"
 #include "platform/animation/Animator.h"
+#include "platform/animation/Tween.h"
 #include "platform/render/SpriteAtlas.h"
 
 namespace engine {
@@ -14,26 +16,55 @@ class Image;
 
 namespace pimoly {
 
-// Gives a screen element the motion of its animator's state: "appear" brings it in from `away` (an
-// offset from its place) and, with `pop`, grows it from nothing; "disappear" sends it back the same way;
-// "start" carries it from wherever it stood when the state began to its place. The animator keeps the
-// timing and the keyframe events; this draws them. Its place is fixed (SetRest; else where it stands the
-// first time it moves), so nothing else should lay the element out.
+// Moves a screen element between its states with the engine's tweens, in real time, so screens move while
+// the game is frozen: "appear" brings it in from `away` (an offset from its place) and, with `pop`, grows it
+// from nothing; "disappear" sends it back the same way and stays there; "start" carries it from wherever it
+// stands to its place; "idle" stands at its place. "appear" and "start" end in "idle". Every enable starts
+// the entry state afresh. A trigger is taken at once when the current state leads to it (for a menu part
+// idle or disappear to appear and idle or appear to disappear, for a shop element appear or idle to
+// disappear, for a widget idle or start to start); any other is dropped, as is one on a hidden element. Its
+// place is fixed, so nothing else should lay the element out.
 class SlideMotion : public engine::Component {
   public:
-    void SetRest(engine::Vector2 rest);
-    void LateUpdate() override;
+    // The entry state, the lengths and the leaving ease of one kind of element.
+    struct Timing {
+        const char* entry;
+        float appearSeconds;
+        float disappearSeconds;
+        float eventAt;  // into "disappear", for the event
+        const char* disappearEase;
+    };
+    static const Timing kMenuPart;
+    static const Timing kIngameWidget;
+    static const Timing kShopPop;
 
-    engine::Ref<engine::Animator> animator;
-    engine::Vector2 away{0.0f, 0.0f};
-    bool pop = false;
+    // With an event name, `eventAt` into "disappear" sends it to the element's components (the exit's
+    // last keyframe).
+    SlideMotion(const Timing& timing, engine::Vector2 rest, engine::Vector2 away, bool pop,
+                const char* disappearEvent);
+
+    void SetTrigger(std::string_view state);
+    // Takes back a trigger whose state has not begun moving yet.
+    void ResetTrigger(std::string_view state);
+    // A trigger taken this frame, before the tweens moved.
+    bool IsTriggerSet(std::string_view state) const;
+    const std::string& currentState() const { return *state_; }
+
+    void OnEnable() override;
+    void OnDisable() override;
 
   private:
-    bool restKnown_ = false;
-    engine::Vector2 rest_{};
-    engine::Vector2 from_{};
-    std::string state_;
-    float lastTime_ = 0.0f;
+    void Enter(const std::string& state);
+
+    const Timing& timing_;
+    engine::Vector2 rest_;
+    engine::Vector2 away_;
+    bool pop_;
+    const char* disappearEvent_;
+    const std::string* state_;
+    const std::string* before_;  // the state a trigger left
+    const std::string* triggered_ = nullptr;
+    engine::TweenHandle move_;
 };
 
 // A beat on an element while its animator is enabled: the best caption once the best is beaten.
@@ -60,21 +91,14 @@ class ShownWhileEnabled : public engine::Component {
     engine::Ref<engine::Image> fillFrom;
 };
 
-// The controller behind a menu part: "idle" at the start, "appear" and "disappear" on their triggers.
-// With an event name, the end of "disappear" sends it (the exit's last keyframe).
-std::shared_ptr<const engine::AnimatorController> MenuPartController(
-    std::shared_ptr<const engine::SpriteAtlas> atlas, const char* disappearEvent = nullptr);
-// The controller behind an in-game widget: "start" whenever it is enabled or triggered.
-std::shared_ptr<const engine::AnimatorController> IngameWidgetController(
-    std::shared_ptr<const engine::SpriteAtlas> atlas);
-
 // A looping one-state controller, for a pulse's timing.
 std::shared_ptr<const engine::AnimatorController> PulseController(
     std::shared_ptr<const engine::SpriteAtlas> atlas);
 
-// Adds the animator with that controller in UI time and the motion that draws it.
-engine::Animator* AddSlideMotion(engine::GameObject& object,
-                                 std::shared_ptr<const engine::AnimatorController> controller,
-                                 engine::Vector2 away, bool pop);
+// Adds the motion: a menu part ("idle" at the start, "appear" and "disappear" on their triggers), an
+// in-game widget ("start" whenever it is enabled or triggered) or a shop element (pops in on every enable,
+// shrinks away on "disappear"); its place is where it stands now.
+SlideMotion* AddSlideMotion(engine::GameObject& object, const SlideMotion::Timing& timing,
+                            engine::Vector2 away, bool pop, const char* disappearEvent = nullptr);
 
 }  // namespace pimoly

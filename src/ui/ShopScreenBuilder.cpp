@@ -6,8 +6,6 @@
 #include "game/GameData.h"
 #include "platform/Resources.h"
 #include "platform/World.h"
-#include "platform/animation/Animator.h"
-#include "platform/animation/AnimatorController.h"
 #include "platform/animation/Tween.h"
 #include "platform/render/SpriteAtlas.h"
 #include "platform/ui/Canvas.h"
@@ -16,6 +14,7 @@
 #include "platform/ui/UiGraphics.h"
 #include "ui/AnimationEventCallback.h"
 #include "ui/ScreenLayout.h"
+#include "ui/ScreenMotion.h"
 #include "ui/ScrollRectSnap.h"
 #include "ui/UI_Shop.h"
 #include "world/ImageAnimation.h"
@@ -37,62 +36,9 @@ constexpr float kSkinSize = 110.0f;
 constexpr float kFeetY = -kSkinSize * 0.5f - 40.0f;
 const Color kPurseInk = Color::FromRgba8(90, 58, 30);
 
-// Pop in, stand, shrink away. The closing state lasts longer than the 0.3 s the play button waits
-// before equipping the skin, since the shop's timed sequences stop when the shop hides. The frames only
-// time the states (there is no sprite renderer to show them).
-constexpr const char* kPopController = R"({
-  "entry": "appear",
-  "states": [
-    { "name": "appear", "loop": false, "frames": [{ "sprite": "shop_panel", "duration": 0.3 }] },
-    { "name": "idle", "fps": 1, "frames": ["shop_panel"] },
-    { "name": "disappear", "loop": false,
-      "frames": [{ "sprite": "shop_panel", "duration": 0.45 }, { "sprite": "shop_panel", "duration": 0.02 }] } ],
-  "transitions": [
-    { "from": "appear", "exit": true, "to": "idle" },
-    { "from": "appear", "trigger": "disappear", "to": "disappear" },
-    { "from": "idle", "trigger": "disappear", "to": "disappear" } ] })";
-
-// The same timing with the keyframe event that hides the shop at the end of the closing.
-constexpr const char* kClosingController = R"({
-  "entry": "appear",
-  "states": [
-    { "name": "appear", "loop": false, "frames": [{ "sprite": "shop_panel", "duration": 0.3 }] },
-    { "name": "idle", "fps": 1, "frames": ["shop_panel"] },
-    { "name": "disappear", "loop": false,
-      "frames": [{ "sprite": "shop_panel", "duration": 0.45 }, { "sprite": "shop_panel", "duration": 0.02 }],
-      "events": [{ "frame": 1, "name": "CloseShop" }] } ],
-  "transitions": [
-    { "from": "appear", "exit": true, "to": "idle" },
-    { "from": "appear", "trigger": "disappear", "to": "disappear" },
-    { "from": "idle", "trigger": "disappear", "to": "disappear" } ] })";
-
 const char* const kSkinFrames[] = {"shop_normal_{0}", "shop_dino_{0}", "shop_fox_{0}", "shop_tiger_{0}"};
 
-void AddPopAnimator(GameObject& object, const std::shared_ptr<engine::SpriteAtlas>& atlas, const char* json) {
-    auto* animator = object.AddComponent<engine::Animator>();
-    // UI time: the shop also opens over a frozen result screen.
-    animator->updateMode = engine::AnimatorUpdateMode::UnscaledTime;
-    animator->SetController(engine::AnimatorController::Parse(json, atlas));
-    object.AddComponent<ShopPopMotion>()->animator = animator;
-}
-
 }  // namespace
-
-void ShopPopMotion::LateUpdate() {
-    auto* source = animator.get();
-    if (!source) return;
-    static const engine::EaseFunction popIn = engine::FindEase("easeOutBack");
-    static const engine::EaseFunction popOut = engine::FindEase("easeInQuad");
-    const std::string& state = source->currentState();
-    const float t = source->normalizedTime();
-    float scale = 1.0f;
-    if (state == "appear") {
-        scale = popIn ? popIn(t) : t;
-    } else if (state == "disappear") {
-        scale = 1.0f - (popOut ? popOut(t) : t);
-    }
-    gameObject().SetLocalScale({scale, scale, 1.0f});
-}
 
 void BuildShopScreen(World& world, GameObject& shopRoot) {
     auto* shop = shopRoot.GetComponent<UI_Shop>();
@@ -133,7 +79,7 @@ void BuildShopScreen(World& world, GameObject& shopRoot) {
     auto* title = b.ImageAt("img_title", panelObject, AnchorPresets::TopCenter, {0.0f, -62.0f},
                             {360.0f, 100.0f}, "shop_title_normal");
     title->preserveAspect = true;
-    AddPopAnimator(title->gameObject(), b.atlas, kPopController);
+    AddSlideMotion(title->gameObject(), SlideMotion::kShopPop, {}, true);
 
     b.ButtonAt("btn_exit", panelObject, AnchorPresets::TopRight, {-62.0f, -58.0f}, {96.0f, 96.0f},
                "shop_btn_exit", Call(shop, &UI_Shop::OnClick_BTN_Exit));
@@ -195,13 +141,14 @@ void BuildShopScreen(World& world, GameObject& shopRoot) {
     auto* powerLabel = b.Label("txt_power", powerObject, AnchorPresets::MiddleLeft, {185.0f, 1.0f},
                                {270.0f, 40.0f}, "Power coins: DASH!", 22.0f, kPurseInk);
     powerLabel->gameObject().AddComponent<LocaleText>()->id = ScreenTextID::COMM_SHOP_DASH;
-    AddPopAnimator(*powerObject, b.atlas, kPopController);
+    AddSlideMotion(*powerObject, SlideMotion::kShopPop, {}, true);
 
     // Buy and play share the place at the bottom; one of them shows.
     auto* buttons =
         b.Element("grp_button", panelObject, AnchorPresets::BottomCenter, {0.0f, 84.0f}, {320.0f, 120.0f});
     GameObject* buttonsObject = &buttons->gameObject();
-    AddPopAnimator(*buttonsObject, b.atlas, kClosingController);
+    // The end of the buttons' closing hides the shop.
+    AddSlideMotion(*buttonsObject, SlideMotion::kShopPop, {}, true, "CloseShop");
     buttonsObject->AddComponent<AnimationEventCallback>();
 
     auto* buy = b.ButtonAt("btn_buy", buttonsObject, AnchorPresets::MiddleCenter, {0.0f, 0.0f},

@@ -3,11 +3,11 @@
 #include <string_view>
 
 #include "game/GameController.h"
-#include "platform/animation/Animator.h"
 #include "platform/animation/TimelineAnimation.h"
 #include "platform/render/SpriteAtlas.h"
 #include "platform/ui/RectTransform.h"
 #include "resources/AtlasManager.h"
+#include "ui/ScreenMotion.h"
 
 namespace pimoly {
 
@@ -114,15 +114,15 @@ std::shared_ptr<engine::SpriteAtlas> UIController::GetAtlasUI() {
 }
 
 void UIController::SetActiveIngameUI(bool isActive, bool forceMove) {
-    engine::Animator* score = obj_ingameScore.get();
-    engine::Animator* gauge = obj_ingameGauge.get();
+    SlideMotion* score = obj_ingameScore.get();
+    SlideMotion* gauge = obj_ingameGauge.get();
     if (!isActive) {
         if (gauge) gauge->gameObject().SetActive(false);
         if (score) score->gameObject().SetActive(false);
         return;
     }
     if (forceMove) {
-        const auto place = [](engine::Animator* widget, engine::Vector2 position) {
+        const auto place = [](SlideMotion* widget, engine::Vector2 position) {
             if (!widget) return;
             if (auto* rt = widget->gameObject().GetComponent<engine::RectTransform>())
                 rt->anchoredPosition = position;
@@ -132,7 +132,7 @@ void UIController::SetActiveIngameUI(bool isActive, bool forceMove) {
     }
     if (score) score->gameObject().SetActive(true);
     if (gauge) gauge->gameObject().SetActive(true);
-    // Triggers after showing: enabling an animator clears the triggers it had.
+    // Triggers after showing: a hidden widget drops its triggers.
     if (gauge) gauge->SetTrigger("start");
     if (score) score->SetTrigger("start");
 }

@@ -6,9 +6,9 @@
 
 #include "game/EnumExpression.h"
 #include "platform/Instance.h"
+#include "ui/ScreenMotion.h"
 
 namespace engine {
-class Animator;
 class SpriteAtlas;
 class TimelineAnimation;
 }  // namespace engine
@@ -51,8 +51,8 @@ class UIController : public engine::Component {
     engine::Ref<engine::GameObject> obj_loading;
     engine::Ref<engine::GameObject> m_currentUI;
     std::shared_ptr<engine::SpriteAtlas> m_atl_ui;
-    engine::Ref<engine::Animator> obj_ingameScore;
-    engine::Ref<engine::Animator> obj_ingameGauge;
+    engine::Ref<SlideMotion> obj_ingameScore;
+    engine::Ref<SlideMotion> obj_ingameGauge;
     // Home positions of the score widget [0] and the gauge widget [1].
     std::array<engine::Vector2, 2> aniPosOrigin{engine::Vector2{0.0f, 200.0f}, engine::Vector2{0.0f, -54.0f}};
 

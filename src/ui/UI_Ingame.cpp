@@ -249,19 +249,13 @@ void UI_Ingame::AddMirnGauge(float newValue) {
 }
 
 engine::Sequence UI_Ingame::StartAddMirnGauge(float target) {
-    float elapsed = 0.0f;
-    for (;;) {
-        elapsed += world().time().unscaledDeltaTime();
-        curGaugeValue += (target - curGaugeValue) * std::min(elapsed / chargeTime, 1.0f);
+    co_await engine::OverSeconds(chargeTime, engine::TimeStream::Real, [this, target](float t) {
+        curGaugeValue += (target - curGaugeValue) * t;
         if (auto* gauge = img_gauge.get()) gauge->fillAmount = curGaugeValue;
-        if (curGaugeValue >= 0.99f) {
-            SetMirnModeGauge(true);
-            co_await engine::NextFrame();
-            co_return;
-        }
-        co_await engine::NextFrame();
-        if (elapsed >= chargeTime) co_return;
-    }
+        // A full gauge turns active, which stops every filling, this one included.
+        if (curGaugeValue >= 0.99f) SetMirnModeGauge(true);
+    });
+    co_await engine::NextFrame();
 }
 
 void UI_Ingame::SetMirnModeGauge(bool isMirn) {
@@ -313,14 +307,12 @@ engine::Sequence UI_Ingame::DecreaseMirnGauge() {
 }
 
 engine::Sequence UI_Ingame::AnimationMoveTitle() {
-    float elapsed = 0.0f;
-    while (elapsed < titleMoveTime) {
-        auto* title = titleRect.get();
-        if (!title) co_return;
-        elapsed += world().time().unscaledDeltaTime();
-        title->anchoredPosition.x = -760.0f * std::min(elapsed, 1.0f);
-        co_await engine::NextFrame();
-    }
+    // The title travels for at most a second and then stays where it came to rest.
+    const float travel = std::min(titleMoveTime, 1.0f);
+    if (travel <= 0.0f) co_return;
+    co_await engine::OverSeconds(travel, engine::TimeStream::Real, [this, travel](float t) {
+        if (auto* title = titleRect.get()) title->anchoredPosition.x = -760.0f * t * travel;
+    });
 }
 
 void UI_Ingame::OnClick_BTN_Pause() {

@@ -10,7 +10,6 @@
 #include "platform/Device.h"
 #include "platform/Services.h"
 #include "platform/World.h"
-#include "platform/animation/Animator.h"
 #include "platform/animation/TimelineAnimation.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiControls.h"
@@ -26,6 +25,7 @@
 #include "services/OurgamesScrollList.h"
 #include "services/SocialManager.h"
 #include "ui/PopupCurve.h"
+#include "ui/ScreenMotion.h"
 #include "ui/UIController.h"
 
 namespace pimoly {
@@ -625,7 +625,7 @@ void UI_Main::OnClick_BTN_Start() {
     SetActive(grp_mirncontents.get(), false);
     PlayMirn(activeDaily ? "open_off" : "sleep_off");
     for (const auto& part : main_disappear)
-        if (auto* animator = part.get()) animator->SetTrigger("disappear");
+        if (auto* motion = part.get()) motion->SetTrigger("disappear");
     goStart_ = StartSequence(GoStartAfter(0.5f), "GoStart");
 }
 

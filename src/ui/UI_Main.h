@@ -9,9 +9,9 @@
 #include "platform/Math.h"
 #include "platform/Object.h"
 #include "services/OurgamesInfo.h"
+#include "ui/ScreenMotion.h"
 
 namespace engine {
-class Animator;
 class Button;
 class Image;
 class RectTransform;
@@ -123,7 +123,7 @@ class UI_Main : public engine::Component {
     engine::Ref<engine::Toggle> setting_effect;
     engine::Ref<engine::GameObject> img_shieldBack;
     // The menu's parts that leave when a run starts; element [2] is the shield offer's.
-    std::vector<engine::Ref<engine::Animator>> main_disappear;
+    std::vector<engine::Ref<SlideMotion>> main_disappear;
 
     bool isStarted = false;
     bool checkTime = false;

@@ -5,13 +5,13 @@
 #include "game/GameController.h"
 #include "game/GameData.h"
 #include "platform/World.h"
-#include "platform/animation/Animator.h"
 #include "platform/ui/UiControls.h"
 #include "platform/ui/UiGraphics.h"
 #include "resources/AtlasManager.h"
 #include "resources/SoundManager.h"
 #include "runner/PlayerController.h"
 #include "services/AchivementManager.h"
+#include "ui/ScreenMotion.h"
 #include "ui/ScrollRectSnap.h"
 #include "ui/UIController.h"
 #include "ui/UI_Main.h"
@@ -41,7 +41,7 @@ void Tint(engine::GameObject* parent, const char* child, engine::Color color) {
 
 void FireDisappear(engine::GameObject* object) {
     if (!object) return;
-    if (auto* animator = object->GetComponent<engine::Animator>()) animator->SetTrigger("disappear");
+    if (auto* motion = object->GetComponent<SlideMotion>()) motion->SetTrigger("disappear");
 }
 
 }  // namespace

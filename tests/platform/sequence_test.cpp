@@ -174,6 +174,74 @@ TEST(Sequence, InactiveObjectCannotStartASequence) {
     EXPECT_EQ(ticks, 0);
 }
 
+// Steps over a time stream: the calls, what they passed and the frame in which the await ended.
+struct StepLog {
+    std::vector<float> progress;
+    int64_t endedIn = -1;
+    int stopAtCall = -1;
+    Component* owner = nullptr;
+};
+
+Sequence StepOver(float seconds, TimeStream stream, StepLog* log) {
+    co_await OverSeconds(seconds, stream, [log](float t) {
+        log->progress.push_back(t);
+        if (static_cast<int>(log->progress.size()) == log->stopAtCall) log->owner->StopAllSequences();
+    });
+    log->endedIn = log->owner->world().time().frameCount();
+}
+
+TEST(Sequence, OverSecondsStepsEveryFrameAndEndsOnExactlyOne) {
+    struct Case {
+        const char* what;
+        float seconds;
+        TimeStream stream;
+        float timeScale;
+        int deactivateAfter;  // frames after the start; -1 never
+        int stopAtCall;       // the step stops its own sequence at this call; -1 never
+        size_t calls;
+        int64_t endedIn;  // -1: still waiting after 60 frames
+    };
+    // The first frame has passed when each starts, and that frame counts: 0.31 s is 18.6 frames.
+    const Case cases[] = {
+        {"real time", 0.31f, TimeStream::Real, 1.0f, -1, -1, 19, 19},
+        {"real time ignores the time scale", 0.31f, TimeStream::Real, 3.0f, -1, -1, 19, 19},
+        {"scaled time at double speed", 0.31f, TimeStream::Scaled, 2.0f, -1, -1, 10, 10},
+        {"scaled time frozen", 0.31f, TimeStream::Scaled, 0.0f, -1, -1, 61, -1},
+        {"owner deactivated mid-way", 0.31f, TimeStream::Real, 1.0f, 5, -1, 6, -1},
+        {"the step stops its sequence", 0.31f, TimeStream::Real, 1.0f, -1, 3, 3, -1},
+        {"zero duration", 0.0f, TimeStream::Scaled, 0.0f, -1, -1, 1, 1},
+        {"negative duration", -1.0f, TimeStream::Real, 1.0f, -1, -1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World world;
+        auto* go = world.CreateGameObject("o");
+        auto* owner = go->AddComponent<Owner>();
+        world.time().SetTimeScale(c.timeScale);
+        world.Step(kFrame);
+        StepLog log;
+        log.owner = owner;
+        log.stopAtCall = c.stopAtCall;
+        owner->StartSequence(StepOver(c.seconds, c.stream, &log));
+        for (int i = 1; i <= 60; ++i) {
+            if (i == c.deactivateAfter + 1) go->SetActive(false);
+            world.Step(kFrame);
+        }
+        EXPECT_EQ(log.progress.size(), c.calls);
+        EXPECT_EQ(log.endedIn, c.endedIn);
+        for (size_t i = 0; i < log.progress.size(); ++i) {
+            EXPECT_GE(log.progress[i], i ? log.progress[i - 1] : 0.0f) << i;
+            EXPECT_LE(log.progress[i], 1.0f) << i;
+        }
+        ASSERT_FALSE(log.progress.empty());
+        if (c.endedIn >= 0) {
+            EXPECT_EQ(log.progress.back(), 1.0f);
+        } else {
+            EXPECT_LT(log.progress.back(), 1.0f);
+        }
+    }
+}
+
 class SelfStopper : public Component {
   public:
     Sequence Run() {

@@ -9,6 +9,7 @@
 
 #include "platform/World.h"
 #include "platform/animation/Tween.h"
+#include "platform/ui/RectTransform.h"
 
 namespace engine {
 namespace {
@@ -105,6 +106,7 @@ TEST_F(TweenTest, LandsExactlyOnItsTargetAtTheEnd) {
         {"local move", TweenSystem::Kind::MoveTo, true, "easeOutCirc"},
         {"move by", TweenSystem::Kind::MoveBy, true, "easeOutBack"},
         {"scale", TweenSystem::Kind::ScaleTo, false, "easeInOutSine"},
+        {"anchored position", TweenSystem::Kind::AnchorTo, false, "easeOutCubic"},
     };
     const Vector3 value{3.25f, -1.75f, 0.0f};  // exact in binary, so world space round-trips
     for (const Case& c : cases) {
@@ -116,11 +118,15 @@ TEST_F(TweenTest, LandsExactlyOnItsTargetAtTheEnd) {
         parent->SetLocalScale({2.0f, 2.0f, 1.0f});
         GameObject* o = w.CreateGameObject("o", parent);
         o->SetLocalPosition({0.1f, 0.2f, 0.0f});
+        auto* rt = o->AddComponent<RectTransform>();
+        rt->anchoredPosition = {0.1f, 0.2f};
         TweenSystem& tweens = TweenSystem::Of(w);
         tweens.Start(*o, c.kind, value, 0.5f).Ease(c.ease).Local(c.local);
 
         auto read = [&] {
             if (c.kind == TweenSystem::Kind::ScaleTo) return o->localScale();
+            if (c.kind == TweenSystem::Kind::AnchorTo)
+                return Vector3{rt->anchoredPosition.x, rt->anchoredPosition.y, 0.0f};
             return c.local ? o->localPosition() : o->position();
         };
         const Vector3 expected =
@@ -162,6 +168,104 @@ TEST_F(TweenTest, TimeCountsFromTheFrameAfterTheStart) {
     EXPECT_LT(object->position().x, 6.0f);
     Frames(1);
     EXPECT_EQ(object->position().x, 6.0f);
+}
+
+// Counting the start frame matters only for a tween started in a frame before the tweens ran in it.
+TEST_F(TweenTest, FromStartFrameCountsTheFrameOfAnUpdateStart) {
+    class Starter : public Component {
+      public:
+        void Update() override {
+            if (started) return;
+            started = true;
+            auto tween = Tween::MoveTo(gameObject(), {6.0f, 0.0f, 0.0f}, 0.5f);
+            if (fromStartFrame) tween.FromStartFrame();
+        }
+        bool fromStartFrame = false;
+        bool started = false;
+    };
+    struct Case {
+        const char* what;
+        bool inUpdate;
+        bool fromStartFrame;
+        int framesToEnd;  // counting the frame it is started in, or the next one when started between
+    };
+    const Case cases[] = {
+        {"in an Update", true, false, 31},
+        {"in an Update, counting that frame", true, true, 30},
+        {"between frames, counting the start frame", false, true, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        GameObject* o = w.CreateGameObject("o");
+        if (c.inUpdate) {
+            o->AddComponent<Starter>()->fromStartFrame = c.fromStartFrame;
+        } else {
+            Tween::MoveTo(*o, {6.0f, 0.0f, 0.0f}, 0.5f).FromStartFrame();
+        }
+        int frames = 0;
+        while (o->position().x < 6.0f && frames < 100) {
+            w.Step(kFrame);
+            ++frames;
+        }
+        EXPECT_EQ(frames, c.framesToEnd);
+    }
+}
+
+// An event runs once, in the frame the tween's time reaches it, after that frame's value is set; one at
+// or past the end runs before the completion, and a stopped tween sends none.
+TEST_F(TweenTest, AnEventRunsOnceWhenItsTimeComes) {
+    struct Case {
+        const char* what;
+        float at;
+        bool stopFirst;
+        bool eventStops;
+        std::vector<std::string> heard;
+        int eventFrame;  // -1: never
+    };
+    const Case cases[] = {
+        {"half-way", 0.25f, false, false, {"event", "done"}, 15},
+        {"at the end", 0.5f, false, false, {"event", "done"}, 30},
+        {"past the end", 2.0f, false, false, {"event", "done"}, 30},
+        {"stopped before", 0.25f, true, false, {}, -1},
+        {"the event stops it", 0.25f, false, true, {"event"}, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        GameObject* o = w.CreateGameObject("o");
+        std::vector<std::string> heard;
+        int frame = 0;
+        int eventFrame = -1;
+        float xAtEvent = -1.0f;
+        TweenHandle tween = Tween::MoveTo(*o, {6.0f, 0.0f, 0.0f}, 0.5f);
+        tween.OnComplete([&] { heard.push_back("done"); }).Event(c.at, [&, o] {
+            heard.push_back("event");
+            eventFrame = frame;
+            xAtEvent = o->position().x;
+            if (c.eventStops) Tween::StopAll(*o);
+        });
+        if (c.stopFirst) tween.Stop();
+        for (frame = 1; frame <= 40; ++frame) w.Step(kFrame);
+        EXPECT_EQ(heard, c.heard);
+        EXPECT_EQ(eventFrame, c.eventFrame);
+        if (eventFrame > 0) {
+            EXPECT_NEAR(xAtEvent, 6.0f * std::min(eventFrame / 30.0f, 1.0f), 1e-4f);
+        }
+    }
+}
+
+// An anchored position is its own property: moving the object's position leaves its tween running.
+TEST_F(TweenTest, AnAnchoredMoveAndAPositionMoveRunTogether) {
+    auto* rt = object->AddComponent<RectTransform>();
+    int done = 0;
+    Tween::AnchorTo(*rt, {10.0f, 20.0f}, 0.5f).OnComplete([&] { ++done; });
+    Tween::MoveTo(*object, {1.0f, 0.0f, 0.0f}, 0.5f).OnComplete([&] { ++done; });
+    Frames(30);
+    EXPECT_EQ(done, 2);
+    EXPECT_EQ(rt->anchoredPosition.x, 10.0f);
+    EXPECT_EQ(rt->anchoredPosition.y, 20.0f);
+    EXPECT_EQ(object->position().x, 1.0f);
 }
 
 TEST_F(TweenTest, WaitsForItsDelayAndReadsTheStartThen) {

@@ -278,17 +278,15 @@ class UIControllerTest : public PausedWorld {
         ui->obj_faceInOut = overlay;
         ui->obj_sp_FadeEffect = fade;
 
-        const auto controller = engine::AnimatorController::Parse(R"({"states":[
-            {"name":"idle","fps":8,"frames":["w"]},{"name":"appear","fps":8,"loop":false,"frames":["w"]}],
-            "transitions":[{"from":"*","trigger":"start","to":"appear"}]})");
-        EXPECT_NE(controller, nullptr);
-        for (const char* name : {"obj_score", "obj_gauge"}) {
-            auto* rt = AddRect(name, root, {200, 80});
+        // Their places are the homes the controller puts them on, so a start leaves them there.
+        for (int i = 0; i < 2; ++i) {
+            auto* rt = AddRect(i == 0 ? "obj_score" : "obj_gauge", root, {200, 80});
             rt->anchoredPosition = {5, 5};
-            auto* animator = rt->gameObject().AddComponent<engine::Animator>();
-            animator->SetController(controller);
+            auto* motion = rt->gameObject().AddComponent<pimoly::SlideMotion>(
+                pimoly::SlideMotion::kIngameWidget, ui->aniPosOrigin[static_cast<size_t>(i)], Vector2{},
+                false, nullptr);
             rt->gameObject().SetActive(false);
-            widgets.push_back(animator);
+            widgets.push_back(motion);
         }
         ui->obj_ingameScore = widgets[0];
         ui->obj_ingameGauge = widgets[1];
@@ -297,7 +295,7 @@ class UIControllerTest : public PausedWorld {
     std::vector<GameObject*> screens;
     GameObject* overlay;
     engine::TimelineAnimation* fade;
-    std::vector<engine::Animator*> widgets;
+    std::vector<pimoly::SlideMotion*> widgets;
 };
 
 TEST_F(UIControllerTest, IngameWidgetsComeOnStageFromHomeOnlyWhenForced) {

@@ -258,8 +258,10 @@ TEST_F(Shop, ExitReleasesTheFramesAndClosesAtTheEndOfTheAnimation) {
     shop->OnClick_BTN_Exit();
     EXPECT_FALSE(atlases->dic_myAtlas.count(UI_Shop::kShopAtlas));
     Frames(1);
-    EXPECT_EQ(root->Find("Panel/img_title")->GetComponent<engine::Animator>()->currentState(), "disappear");
-    EXPECT_EQ(root->Find("Panel/grp_button")->GetComponent<engine::Animator>()->currentState(), "disappear");
+    EXPECT_EQ(root->Find("Panel/img_title")->GetComponent<pimoly::SlideMotion>()->currentState(),
+              "disappear");
+    EXPECT_EQ(root->Find("Panel/grp_button")->GetComponent<pimoly::SlideMotion>()->currentState(),
+              "disappear");
     Seconds(0.4);
     EXPECT_TRUE(root->activeSelf());
     Seconds(0.2);
@@ -273,7 +275,7 @@ TEST_F(Shop, ExitReleasesTheFramesAndClosesAtTheEndOfTheAnimation) {
     const auto& reloaded = atlases->dic_myAtlas.at(UI_Shop::kShopAtlas);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(SkinImage(i)->gameObject().GetComponent<pimoly::ImageAnimation>()->m_atlas, reloaded) << i;
-    EXPECT_EQ(root->Find("Panel/img_title")->GetComponent<engine::Animator>()->currentState(), "idle");
+    EXPECT_EQ(root->Find("Panel/img_title")->GetComponent<pimoly::SlideMotion>()->currentState(), "idle");
     EXPECT_FLOAT_EQ(root->Find("Panel/img_title")->localScale().x, 1.0f);
 }
 

@@ -6,6 +6,8 @@
 #include <numbers>
 #include <utility>
 
+#include "platform/ui/RectTransform.h"
+
 namespace engine {
 
 namespace {
@@ -136,14 +138,28 @@ bool IsScale(TweenSystem::Kind kind) {
     return kind == TweenSystem::Kind::ScaleTo;
 }
 
+// What a tween drives: tweens of the same property of one object replace each other.
+enum class Property { Position, Scale, Anchor };
+Property PropertyOf(TweenSystem::Kind kind) {
+    if (kind == TweenSystem::Kind::ScaleTo) return Property::Scale;
+    if (kind == TweenSystem::Kind::AnchorTo) return Property::Anchor;
+    return Property::Position;
+}
+
 Vector3 Read(const GameObject& object, TweenSystem::Kind kind, bool local) {
     if (IsScale(kind)) return object.localScale();
+    if (kind == TweenSystem::Kind::AnchorTo) {
+        const auto* rt = object.GetComponent<RectTransform>();
+        return rt ? Vector3{rt->anchoredPosition.x, rt->anchoredPosition.y, 0.0f} : Vector3{};
+    }
     return local ? object.localPosition() : object.position();
 }
 
 void Write(GameObject& object, TweenSystem::Kind kind, bool local, Vector3 value) {
     if (IsScale(kind)) {
         object.SetLocalScale(value);
+    } else if (kind == TweenSystem::Kind::AnchorTo) {
+        if (auto* rt = object.GetComponent<RectTransform>()) rt->anchoredPosition = {value.x, value.y};
     } else if (local) {
         object.SetLocalPosition(value);
     } else {
@@ -211,15 +227,34 @@ TweenHandle& TweenHandle::Local(bool local) {
     return *this;
 }
 
+TweenHandle& TweenHandle::FromStartFrame() {
+    if (auto* e = system_ ? system_->Find(id_) : nullptr) e->fromStartFrame = true;
+    return *this;
+}
+
+TweenHandle& TweenHandle::Event(float seconds, Callback callback) {
+    if (auto* e = system_ ? system_->Find(id_) : nullptr) {
+        e->eventAt = std::max(0.0f, seconds);
+        e->onEvent = std::move(callback);
+    }
+    return *this;
+}
+
 void TweenHandle::Stop() {
     if (auto* e = system_ ? system_->Find(id_) : nullptr) {
         e->ended = true;
         e->onComplete = nullptr;
+        e->onEvent = nullptr;
     }
 }
 
 bool TweenHandle::active() const {
     return system_ && system_->Find(id_) != nullptr;
+}
+
+bool TweenHandle::started() const {
+    const auto* e = system_ ? system_->Find(id_) : nullptr;
+    return e && e->started;
 }
 
 // --- TweenSystem ---
@@ -263,6 +298,7 @@ void TweenSystem::StopAll(const GameObject& target) {
         if (!e.ended && e.target.get() == &target) {
             e.ended = true;
             e.onComplete = nullptr;
+            e.onEvent = nullptr;
         }
     }
 }
@@ -285,10 +321,11 @@ void TweenSystem::Begin(size_t index, const GameObject& object) {
     // Entries are in starting order, so the older ones are before this one.
     for (size_t i = 0; i < index; ++i) {
         Entry& other = entries_[i];
-        if (!other.ended && other.started && IsScale(other.kind) == IsScale(e.kind) &&
+        if (!other.ended && other.started && PropertyOf(other.kind) == PropertyOf(e.kind) &&
             other.target.get() == &object) {
             other.ended = true;
             other.onComplete = nullptr;
+            other.onEvent = nullptr;
         }
     }
 }
@@ -313,12 +350,13 @@ void TweenSystem::OnFrame(World& world) {
         if (!object || object->destroyed()) {
             e.ended = true;
             e.onComplete = nullptr;
+            e.onEvent = nullptr;
             continue;
         }
         if (e.originPending) {
             e.originPending = false;
-            e.scaledOrigin = scaledClock_;
-            e.realOrigin = realClock_;
+            e.scaledOrigin = scaledClock_ - (e.fromStartFrame ? scaledDelta : 0.0f);
+            e.realOrigin = realClock_ - (e.fromStartFrame ? realDelta : 0.0f);
         } else if (!object->activeInHierarchy()) {
             // Paused: push the origin on by the frame it missed.
             e.scaledOrigin += scaledDelta;
@@ -333,19 +371,29 @@ void TweenSystem::OnFrame(World& world) {
 
         const bool pingPong = e.loop == LoopType::PingPong;
         const double legs = static_cast<double>(pingPong ? 2 : 1) * e.plays;
-        if (e.duration <= 0.0f || (e.plays >= 0 && t >= e.duration * legs)) {
+        const bool finished = e.duration <= 0.0f || (e.plays >= 0 && t >= e.duration * legs);
+        if (finished) {
             Write(*object, e.kind, e.local, pingPong ? e.from : e.to);
-            e.ended = true;
-            // Moved out first: the entry may move in memory if the completion starts a tween.
-            Callback done = std::move(e.onComplete);
-            e.onComplete = nullptr;
-            if (done) done();
-            continue;
+        } else {
+            const double leg = std::floor(t / e.duration);
+            float u = static_cast<float>(t / e.duration - leg);
+            if (pingPong && static_cast<int64_t>(leg) % 2 == 1) u = 1.0f - u;
+            Write(*object, e.kind, e.local, Unclamped(e.from, e.to, e.ease(u)));
         }
-        const double leg = std::floor(t / e.duration);
-        float u = static_cast<float>(t / e.duration - leg);
-        if (pingPong && static_cast<int64_t>(leg) % 2 == 1) u = 1.0f - u;
-        Write(*object, e.kind, e.local, Unclamped(e.from, e.to, e.ease(u)));
+        // Callbacks are moved out first: the entry may move in memory if they start a tween.
+        if (e.onEvent && (finished || t >= e.eventAt)) {
+            Callback event = std::move(e.onEvent);
+            e.onEvent = nullptr;
+            event();
+            // The event may have stopped this tween.
+            if (entries_[i].ended) continue;
+        }
+        if (!finished) continue;
+        Entry& done = entries_[i];
+        done.ended = true;
+        Callback completion = std::move(done.onComplete);
+        done.onComplete = nullptr;
+        if (completion) completion();
     }
 
     std::erase_if(entries_, [](const Entry& e) { return e.ended; });
@@ -365,6 +413,12 @@ TweenHandle MoveBy(GameObject& target, Vector3 offset, float seconds) {
 
 TweenHandle ScaleTo(GameObject& target, Vector3 scale, float seconds) {
     return TweenSystem::Of(target.world()).Start(target, TweenSystem::Kind::ScaleTo, scale, seconds);
+}
+
+TweenHandle AnchorTo(RectTransform& target, Vector2 anchoredPosition, float seconds) {
+    GameObject& object = target.gameObject();
+    return TweenSystem::Of(object.world())
+        .Start(object, TweenSystem::Kind::AnchorTo, {anchoredPosition.x, anchoredPosition.y, 0.0f}, seconds);
 }
 
 void StopAll(GameObject& target) {

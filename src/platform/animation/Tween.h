@@ -25,6 +25,7 @@ EaseFunction FindEase(std::string_view name);
 enum class LoopType { None, Loop, PingPong };
 std::optional<LoopType> ParseLoopType(std::string_view name);
 
+class RectTransform;
 class TweenSystem;
 
 // A started tween. The setters configure it; set them right away, before the tween's first frame (the
@@ -48,10 +49,18 @@ class TweenHandle {
     TweenHandle& OnComplete(Callback callback);
     // Moves in the parent's space instead of world space (scale tweens are always local).
     TweenHandle& Local(bool local = true);
+    // The frame it is started in counts when this system has not run in it yet, as it does for a timed
+    // sequence or an animator state: started in an Update, it moves in that frame already.
+    TweenHandle& FromStartFrame();
+    // Runs once in the frame its time (after the delay) first reaches `seconds`, after that frame's value
+    // is set: a keyframe event. One at or past the end runs before the completion.
+    TweenHandle& Event(float seconds, Callback callback);
 
     // Ends the tween where it is, without its completion.
     void Stop();
     bool active() const;
+    // Its delay is over and it has begun moving.
+    bool started() const;
 
   private:
     friend class TweenSystem;
@@ -67,7 +76,8 @@ class TweenHandle {
 // the same property of the same object is dropped without its completion, so the newest one wins.
 class TweenSystem : public EngineSystem {
   public:
-    enum class Kind { MoveTo, MoveBy, ScaleTo };
+    // AnchorTo moves a UI element's anchored position (its RectTransform; z is not used).
+    enum class Kind { MoveTo, MoveBy, ScaleTo, AnchorTo };
 
     // Room for the tweens a busy frame runs at once, so that starting one doesn't allocate.
     TweenSystem() { entries_.reserve(kReservedTweens); }
@@ -100,9 +110,12 @@ class TweenSystem : public EngineSystem {
         LoopType loop = LoopType::None;
         int plays = 1;  // -1 forever
         Callback onComplete;
+        Callback onEvent;
+        float eventAt = 0.0f;
         double scaledOrigin = 0.0;  // clock readings at which the tween's time starts
         double realOrigin = 0.0;
         bool originPending = false;  // started during a frame before this system ran in it
+        bool fromStartFrame = false;
         bool realTime = false;
         bool local = false;
         bool started = false;
@@ -128,6 +141,7 @@ namespace Tween {
 TweenHandle MoveTo(GameObject& target, Vector3 position, float seconds);
 TweenHandle MoveBy(GameObject& target, Vector3 offset, float seconds);
 TweenHandle ScaleTo(GameObject& target, Vector3 scale, float seconds);
+TweenHandle AnchorTo(RectTransform& target, Vector2 anchoredPosition, float seconds);
 void StopAll(GameObject& target);
 bool IsTweening(const GameObject& target);
 }  // namespace Tween
