@@ -305,60 +305,6 @@ TEST_F(SpriteRasterTest, PagesLetGoOfPixelsAWindowHoldsAndOtherDevicesRasteriseT
     EXPECT_EQ(DrawnBox(kept.Pixels()).w, 320 - 74) << "both sprites drawn";
 }
 
-TEST_F(SpriteRasterTest, ABigPictureDrawnAPixelWiderOrNarrowerIsCopiedFromTheRasterItHas) {
-    ASSERT_NE(atlas, nullptr);
-    const auto source = ImageSource::Load(folder.file());
-    ASSERT_TRUE(source);
-    camera->orthographicSize = 0.25f;  // 600 px per unit on 400 × 300: the sprite is about 360 × 240
-    struct Case {
-        const char* what;
-        bool background;  // a window's frames, or a frame drawn on its own (a screenshot)
-    };
-    for (const Case c : {Case{"window frames", true}, Case{"one-off frames", false}}) {
-        atlas = folder.Load();
-        // 360.54 px wide: the drawn width is 360 or 361 by where its edges fall.
-        SpriteRenderer* sprite = AddSprite("stripes", {0, 0}, 1.0015f);
-        OffscreenTarget target(400, 300);
-        const auto draw = [&]() -> const RasterFrame& {
-            if (c.background) return Frame(target.device(), true);
-            world.Step(1.0 / 60.0);
-            world.Step(1.0 / 60.0);
-            render->Render(world, target.device());
-            return render->lastRasterFrame();
-        };
-        draw();
-        const SDL_Rect first = DrawnBox(target.Pixels());
-        const SurfacePtr raster = source->Rasterise(first.w, first.h);
-        ASSERT_NE(raster, nullptr);
-        int moves = 0;
-        for (float x = 0.0f; moves < 2 && x < 0.01f; x += 0.0002f) {
-            sprite->gameObject().SetLocalPosition({x, 0});
-            const RasterFrame& frame = draw();
-            const SDL_Rect box = DrawnBox(target.Pixels());
-            if (box.w == first.w) continue;
-            ++moves;
-            ASSERT_EQ(std::abs(box.w - first.w), 1) << c.what;
-            EXPECT_EQ(frame.rasterised, 0) << c.what << ": " << box.w << " wide from the " << first.w;
-            EXPECT_EQ(frame.nearby, 1) << c.what;
-            // The raster 1:1, its last column again where the drawing is a pixel wider.
-            SurfacePtr expected(SDL_CreateRGBSurfaceWithFormat(0, box.w, box.h, 32, SDL_PIXELFORMAT_RGBA32));
-            SDL_SetSurfaceBlendMode(raster.get(), SDL_BLENDMODE_NONE);
-            ASSERT_EQ(SDL_BlitSurface(raster.get(), nullptr, expected.get(), nullptr), 0);
-            if (box.w > first.w) {
-                SDL_Rect column{first.w - 1, 0, 1, box.h};
-                SDL_Rect columnAt{first.w, 0, 1, box.h};
-                ASSERT_EQ(SDL_BlitSurface(raster.get(), &column, expected.get(), &columnAt), 0);
-            }
-            EXPECT_EQ(PixelsOffTheRaster(target.Pixels(), box, *expected), 0) << c.what << ", " << box.w;
-            sprite->gameObject().SetLocalPosition({0, 0});
-            draw();
-        }
-        EXPECT_GE(moves, 1) << c.what << ": no position drew it at another width";
-        world.Destroy(&sprite->gameObject());
-        world.Step(1.0 / 60.0);
-    }
-}
-
 TEST_F(SpriteRasterTest, AWindowLetsGoOfTexturesLeftIdleAndMakesThemAgainWhenTheyShow) {
     ASSERT_NE(atlas, nullptr);
     DummyWindow window(400, 200);

@@ -21,10 +21,8 @@ struct RasterFrame {
     // never a one-off, which must show every picture whole).
     bool background = false;
 
-    // Sprite draws from a raster of exactly the drawn size, draws of a big picture copied 1:1 from a raster
-    // a pixel off the drawn size, draws stretched from another, and rasters made.
+    // Sprite draws from a raster of exactly the drawn size, draws stretched from another, and rasters made.
     int exact = 0;
-    int nearby = 0;
     int stretched = 0;
     int rasterised = 0;
 };

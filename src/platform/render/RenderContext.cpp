@@ -147,42 +147,7 @@ void RenderContext::DrawSpriteOutput(const Sprite& sprite, float rasterScale, co
     }
     SDL_SetTextureColorMod(texture, ChannelByte(tint.r), ChannelByte(tint.g), ChannelByte(tint.b));
     SDL_SetTextureAlphaMod(texture, ChannelByte(tint.a));
-    const SDL_Point off{size.x - packed.rect.w, size.y - packed.rect.h};
-    if (flip == SDL_FLIP_NONE && (off.x != 0 || off.y != 0) && std::abs(off.x) <= 1 && std::abs(off.y) <= 1) {
-        DrawNearby(texture, packed.rect, snapped);
-        return;
-    }
     SDL_RenderCopyExF(device_.renderer(), texture, &packed.rect, &snapped, 0.0, nullptr, flip);
-}
-
-void RenderContext::DrawNearby(SDL_Texture* texture, const SDL_Rect& raster, const SDL_FRect& dst) {
-    // Whole pixels each way, so every copy below is 1:1 and the edges stay where they were snapped to.
-    SDL_Renderer* r = device_.renderer();
-    const int x = static_cast<int>(dst.x);
-    const int y = static_cast<int>(dst.y);
-    const int w = static_cast<int>(dst.w);
-    const int h = static_cast<int>(dst.h);
-    const int commonW = std::min(w, raster.w);
-    const int commonH = std::min(h, raster.h);
-    const SDL_Rect body{raster.x, raster.y, commonW, commonH};
-    const SDL_Rect bodyAt{x, y, commonW, commonH};
-    SDL_RenderCopy(r, texture, &body, &bodyAt);
-    // One more column or row than the raster has: its last one again.
-    if (w > raster.w) {
-        const SDL_Rect column{raster.x + raster.w - 1, raster.y, 1, commonH};
-        const SDL_Rect columnAt{x + raster.w, y, 1, commonH};
-        SDL_RenderCopy(r, texture, &column, &columnAt);
-    }
-    if (h > raster.h) {
-        const SDL_Rect row{raster.x, raster.y + raster.h - 1, commonW, 1};
-        const SDL_Rect rowAt{x, y + raster.h, commonW, 1};
-        SDL_RenderCopy(r, texture, &row, &rowAt);
-    }
-    if (w > raster.w && h > raster.h) {
-        const SDL_Rect corner{raster.x + raster.w - 1, raster.y + raster.h - 1, 1, 1};
-        const SDL_Rect cornerAt{x + raster.w, y + raster.h, 1, 1};
-        SDL_RenderCopy(r, texture, &corner, &cornerAt);
-    }
 }
 
 void RenderContext::DrawPlaceholderOutput(const SDL_FRect& dst) {

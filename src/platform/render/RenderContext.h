@@ -74,8 +74,6 @@ class RenderContext {
 
   private:
     SDL_FRect ToOutput(const Rect& logical) const;
-    // A raster a pixel off dst's whole-pixel size each way drawn over dst with 1:1 copies only.
-    void DrawNearby(SDL_Texture* texture, const SDL_Rect& raster, const SDL_FRect& dst);
 
     RenderDevice& device_;
     Vector2 outputSize_;

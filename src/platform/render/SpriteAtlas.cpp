@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -146,14 +145,6 @@ SpriteAtlas::CachedRaster* SpriteAtlas::Find(SpriteRasters& r, SDL_Point size) c
     return nullptr;
 }
 
-SpriteAtlas::CachedRaster* SpriteAtlas::FindNearby(SpriteRasters& r, SDL_Point size) const {
-    if (static_cast<long long>(size.x) * size.y < kNearbyPixels) return nullptr;
-    for (CachedRaster& c : r.rasters) {
-        if (c.size.x != 0 && std::abs(c.size.x - size.x) <= 1 && std::abs(c.size.y - size.y) <= 1) return &c;
-    }
-    return nullptr;
-}
-
 SpriteAtlas::CachedRaster* SpriteAtlas::Nearest(SpriteRasters& r, SDL_Point size) const {
     // Shrinking keeps an image sharp; enlarging blurs it.
     CachedRaster* covering = nullptr;
@@ -256,11 +247,6 @@ PackedSprite SpriteAtlas::Raster(const Sprite& sprite, SDL_Point size, SDL_Point
         Use(*exact, frame.number);
         ++frame.exact;
         return exact->placed.packed();
-    }
-    if (CachedRaster* nearby = FindNearby(r, size)) {
-        Use(*nearby, frame.number);
-        ++frame.nearby;
-        return nearby->placed.packed();
     }
     const bool lasts = Lasts(r, size, frame.number);
     const auto fits = [](SDL_Point p) { return p.x <= kMaxRasterSide && p.y <= kMaxRasterSide; };

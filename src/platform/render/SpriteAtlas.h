@@ -44,10 +44,6 @@ class SpriteAtlas : public std::enable_shared_from_this<SpriteAtlas> {
     // stand-in of a quarter of each side made at once (a sixteenth of the work).
     static constexpr int kBackgroundPixels = 256 * 256;
     static constexpr int kStandInDivisor = 4;
-    // A picture this big that moves by fractions of a pixel is drawn one pixel wider or taller now and
-    // then; it is drawn from the raster it has, an edge column or row repeated or left out, rather than
-    // kept at both sizes (a scrolling background layer is megabytes a size).
-    static constexpr int kNearbyPixels = kBackgroundPixels;
 
     // Null when the folder doesn't exist; files that fail to load are reported on stderr and left out.
     static std::shared_ptr<SpriteAtlas> LoadFolder(const std::string& folderPath);
@@ -106,8 +102,6 @@ class SpriteAtlas : public std::enable_shared_from_this<SpriteAtlas> {
     };
 
     CachedRaster* Find(SpriteRasters& r, SDL_Point size) const;
-    // A raster at most a pixel off `size` each way, for a big picture; null otherwise.
-    CachedRaster* FindNearby(SpriteRasters& r, SDL_Point size) const;
     // The raster to stretch to `size`: the smallest that covers it, else the largest.
     CachedRaster* Nearest(SpriteRasters& r, SDL_Point size) const;
     // Null when every slot was drawn from this frame: a sprite drawn at many sizes at once (particles)
