@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/SpriteAtlas.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/render/TextLabel.h"
 #include "support/Pixels.h"
 
 namespace engine {
@@ -301,6 +303,47 @@ TEST_F(SpriteRasterTest, PagesLetGoOfPixelsAWindowHoldsAndOtherDevicesRasteriseT
     ASSERT_TRUE(render->lastRasterFrame().oneOff);
     EXPECT_TRUE(SamePixels(again.Pixels(), kept.Pixels()));
     EXPECT_EQ(DrawnBox(kept.Pixels()).w, 320 - 74) << "both sprites drawn";
+}
+
+TEST_F(SpriteRasterTest, AWindowLetsGoOfTexturesLeftIdleAndMakesThemAgainWhenTheyShow) {
+    ASSERT_NE(atlas, nullptr);
+    DummyWindow window(400, 200);
+    ASSERT_NE(window.renderer(), nullptr) << SDL_GetError();
+    RenderDevice windowDevice(window.renderer());
+    SpriteRenderer* sprite = AddSprite("stripes", {-2.01f, 0}, 1.7f);
+    auto* label = world.CreateGameObject("label")->AddComponent<TextLabel>();
+    label->SetText("Score 123");
+    label->gameObject().SetLocalPosition({1.5f, 0});
+    const auto readPixels = [&] {
+        SurfacePtr pixels(SDL_CreateRGBSurfaceWithFormat(0, 400, 200, 32, SDL_PIXELFORMAT_RGBA32));
+        EXPECT_EQ(SDL_RenderReadPixels(window.renderer(), nullptr, SDL_PIXELFORMAT_RGBA32, pixels->pixels,
+                                       pixels->pitch),
+                  0);
+        return pixels;
+    };
+    Frame(windowDevice);
+    const SurfacePtr before = readPixels();
+    ASSERT_EQ(windowDevice.pageTextures().size(), 1u);
+    ASSERT_EQ(windowDevice.texts().size(), 1u);
+    const PackedSprite drawn = atlas->Packed(*sprite->sprite, 1.7f * 0.5f);
+    ASSERT_FALSE(drawn.page->keepsPixels(drawn.raster)) << "the window's texture has them";
+
+    // A screen hidden for a while: its textures go, though its sprites and their pages stay.
+    sprite->gameObject().SetActive(false);
+    label->gameObject().SetActive(false);
+    const uint64_t idle = std::max(PageTextureCache::kIdleFrames, TextCache::kIdleFrames);
+    for (uint64_t f = 0; f < idle + 16; ++f) Frame(windowDevice);
+    EXPECT_EQ(windowDevice.pageTextures().size(), 0u);
+    EXPECT_EQ(windowDevice.texts().size(), 0u);
+
+    // Shown again, it is drawn the same, from pixels made again from the source.
+    sprite->gameObject().SetActive(true);
+    label->gameObject().SetActive(true);
+    const RasterFrame& again = Frame(windowDevice);
+    EXPECT_EQ(again.rasterised, 0) << "the sprite's rasters are still on their page";
+    EXPECT_EQ(windowDevice.pageTextures().size(), 1u);
+    EXPECT_TRUE(SamePixels(*readPixels(), *before));
+    EXPECT_GT(DrawnBox(*before).w, 0);
 }
 
 TEST_F(SpriteRasterTest, AWindowDrawsABigNewPictureFromAStandInUntilTheWorkersHaveRasterisedIt) {

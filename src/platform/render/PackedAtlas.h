@@ -67,7 +67,7 @@ class PackedAtlas {
   public:
     // Small enough that an atlas that needs a few sprites does not cost a big texture on every device;
     // anything larger gets a page of its own size.
-    static constexpr int kPageSize = 512;
+    static constexpr int kPageSize = 256;
 
     explicit PackedAtlas(std::shared_ptr<const std::vector<ImageSource>> sources)
         : sources_(std::move(sources)) {}

@@ -16,6 +16,7 @@ SDL_Texture* PageTextureCache::Get(const std::shared_ptr<const AtlasPage>& page)
     // A live entry at this address is this page: an expired one may be a freed page whose memory was reused.
     if (auto it = entries_.find(page.get()); it != entries_.end() && !it->second.page.expired()) {
         if (it->second.uploaded < page->rasterCount()) Upload(it->second, *page);
+        it->second.lastUse = frame_;
         return it->second.texture.get();
     }
     std::erase_if(entries_, [](const auto& entry) { return entry.second.page.expired(); });
@@ -36,9 +37,18 @@ SDL_Texture* PageTextureCache::Get(const std::shared_ptr<const AtlasPage>& page)
     }
     SDL_Texture* raw = texture.get();
     Entry& entry = entries_[page.get()];
-    entry = Entry{page, std::move(texture), 0};
+    entry = Entry{page, std::move(texture), 0, frame_};
     Upload(entry, *page);
     return raw;
+}
+
+void PageTextureCache::BeginFrame() {
+    ++frame_;
+    // A look every few frames is enough: idle means hundreds of them.
+    if (frame_ % 16 != 0) return;
+    std::erase_if(entries_, [this](const auto& entry) {
+        return entry.second.page.expired() || frame_ - entry.second.lastUse > kIdleFrames;
+    });
 }
 
 void PageTextureCache::Upload(Entry& entry, const AtlasPage& page) {

@@ -33,6 +33,11 @@ TextTexture RenderDevice::Text(std::string_view fontPath, int pixelSize, std::st
         &request);
 }
 
+void RenderDevice::BeginFrame() {
+    pages_.BeginFrame();
+    texts_.BeginFrame();
+}
+
 void RenderDevice::Flush() {
     SDL_RenderFlush(renderer_);
 }

@@ -36,6 +36,8 @@ class RenderDevice {
     PageTextureCache& pageTextures() { return pages_; }
     const TextCache& texts() const { return texts_; }
 
+    // Once a frame, before drawing it: lets go of the textures the last frames did not draw from.
+    void BeginFrame();
     // Runs the queued drawing, so that the output holds every pixel drawn so far.
     void Flush();
 

@@ -90,6 +90,7 @@ void RenderSystem::Render(World& world, RenderDevice& device, bool backgroundRas
     const uint64_t last = lastFrame_.number;
     frame.oneOff = last == 0 || frame.number < last || frame.number > last + 1;
     frame.background = backgroundRasters && !frame.oneOff;
+    device.BeginFrame();
     RenderContext context(device, frame);
     const Camera* camera = Camera::main(world);
     context.Clear(camera ? camera->backgroundColor : Color::Black());

@@ -2,17 +2,27 @@
 
 namespace engine {
 
+void TextCache::BeginFrame() {
+    ++frame_;
+    // Most recent first, so the idle ones are at the back.
+    while (!lru_.empty() && frame_ - lru_.back().lastUse > kIdleFrames) {
+        index_.erase(Key{lru_.back().font, lru_.back().text});
+        lru_.pop_back();
+    }
+}
+
 TextTexture TextCache::Get(TTF_Font* font, std::string_view text, FontPicker pick, void* context) {
     if (!font || text.empty()) return {};
     if (auto it = index_.find(Key{font, text}); it != index_.end()) {
         lru_.splice(lru_.begin(), lru_, it->second);
+        it->second->lastUse = frame_;
         return it->second->info;
     }
     if (lru_.size() >= capacity_) {
         index_.erase(Key{lru_.back().font, lru_.back().text});
         lru_.pop_back();
     }
-    Entry entry{font, std::string(text), nullptr, {}};
+    Entry entry{font, std::string(text), nullptr, {}, frame_};
     TTF_Font* made = pick ? pick(context, entry.text) : font;
     if (!made) made = font;
     SurfacePtr surface(TTF_RenderUTF8_Blended(made, entry.text.c_str(), SDL_Color{255, 255, 255, 255}));

@@ -2,6 +2,7 @@
 
 #include <SDL_ttf.h>
 
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <string>
@@ -19,10 +20,13 @@ struct TextTexture {
 };
 
 // Strings rendered by one renderer, kept white so that one texture serves every tint and fade; the least
-// recently used are dropped beyond the capacity. An unchanged label costs a lookup, not a rasterisation.
+// recently used are dropped beyond the capacity, and any not drawn for a while (a counter's old values,
+// the labels of a hidden screen). An unchanged label costs a lookup, not a rasterisation.
 class TextCache {
   public:
     static constexpr size_t kDefaultCapacity = 256;
+    // Frames of the renderer a string is kept without being drawn.
+    static constexpr uint64_t kIdleFrames = 120;
 
     explicit TextCache(SDL_Renderer* renderer, size_t capacity = kDefaultCapacity)
         : renderer_(renderer), capacity_(capacity > 0 ? capacity : 1) {}
@@ -35,6 +39,8 @@ class TextCache {
     using FontPicker = TTF_Font* (*)(void* context, std::string_view text);
     TextTexture Get(TTF_Font* font, std::string_view text, FontPicker pick, void* context);
     size_t size() const { return lru_.size(); }
+    // Called once a frame drawn on the renderer, before its drawing: drops the strings left idle.
+    void BeginFrame();
 
   private:
     struct Entry {
@@ -42,6 +48,7 @@ class TextCache {
         std::string text;
         TexturePtr texture;
         TextTexture info;
+        uint64_t lastUse = 0;  // the frame it was last drawn
     };
     // Views into the entry's own string: list nodes never move.
     struct Key {
@@ -57,6 +64,7 @@ class TextCache {
 
     SDL_Renderer* renderer_;
     size_t capacity_;
+    uint64_t frame_ = 0;
     std::list<Entry> lru_;  // most recent first
     std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> index_;
 };
