@@ -2,13 +2,13 @@
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <system_error>
 #include <utility>
 
 #include "platform/Device.h"
+#include "platform/FileWrite.h"
 #include "platform/Paths.h"
 #include "platform/Services.h"
 #include "platform/World.h"
@@ -188,19 +188,7 @@ engine::Sequence NetworkManager::DownloadImg(std::string imagePathURL,
         co_return;
     std::error_code folderError;
     std::filesystem::create_directories(ImageFolder(), folderError);
-    const std::string temporary = path + ".download";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            co_return;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) co_return;
+    if (!engine::ReplaceFile(path, bytes)) co_return;
     if (callback) callback(imagePathURL);
     co_await engine::NextFrame();
 }

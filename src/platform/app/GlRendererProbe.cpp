@@ -12,6 +12,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/FileWrite.h"
+
 namespace engine {
 
 namespace {
@@ -107,19 +109,7 @@ void GlRendererMemo::Keep(const std::string& glRenderer) const {
     if (glRenderer.find('\n') != std::string::npos) return;
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(file_).parent_path(), ec);
-    const std::string temporary = file_ + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        out << DisplayKey() << "\n" << glRenderer << "\n";
-        out.flush();
-        if (!out) {
-            out.close();
-            std::filesystem::remove(temporary, ec);
-            return;
-        }
-    }
-    std::filesystem::rename(temporary, file_, ec);
-    if (ec) std::filesystem::remove(temporary, ec);
+    ReplaceFile(file_, DisplayKey() + "\n" + glRenderer + "\n");
 }
 
 }  // namespace engine

@@ -58,11 +58,18 @@ ClipScope::~ClipScope() {
     SDL_RenderSetClipRect(renderer_, hadClip_ ? &previous_ : nullptr);
 }
 
+float RenderContext::AspectOf(SDL_Point outputSize) {
+    const float width = static_cast<float>(std::max(outputSize.x, 1));
+    const float height = static_cast<float>(std::max(outputSize.y, 1));
+    return width / (height / Screen::kLogicalHeight) / Screen::kLogicalHeight;
+}
+
 RenderContext::RenderContext(RenderDevice& device, RasterFrame frame) : device_(device), frame_(frame) {
     const SDL_Point size = device.outputSize();
     outputSize_ = {static_cast<float>(std::max(size.x, 1)), static_cast<float>(std::max(size.y, 1))};
     scale_ = outputSize_.y / Screen::kLogicalHeight;
     logicalSize_ = {outputSize_.x / scale_, Screen::kLogicalHeight};
+    aspect_ = AspectOf(size);
 }
 
 SDL_FRect RenderContext::ToOutput(const Rect& logical) const {

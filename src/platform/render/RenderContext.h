@@ -36,7 +36,9 @@ class RenderContext {
     Vector2 logicalSize() const { return logicalSize_; }
     // The frame's sprite rasters so far.
     const RasterFrame& rasterFrame() const { return frame_; }
-    float aspect() const { return logicalSize_.x / logicalSize_.y; }
+    float aspect() const { return aspect_; }
+    // The logical screen's aspect on an output of this many pixels (each side at least one).
+    static float AspectOf(SDL_Point outputSize);
 
     // Screen space, logical pixels.
     void FillRect(const Rect& rect, Color color);
@@ -76,6 +78,7 @@ class RenderContext {
     SDL_FRect ToOutput(const Rect& logical) const;
 
     RenderDevice& device_;
+    float aspect_ = 1.0f;
     Vector2 outputSize_;
     Vector2 logicalSize_;
     float scale_;

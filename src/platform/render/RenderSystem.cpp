@@ -111,11 +111,8 @@ void RenderSystem::UpdateVisibilityAt(World& world, int outputWidth, int outputH
         UpdateVisibility(nullptr);
         return;
     }
-    // The aspect as a RenderContext on such a device works it out, to the last bit.
-    const float x = static_cast<float>(std::max(outputWidth, 1));
-    const float y = static_cast<float>(std::max(outputHeight, 1));
-    const float logicalWidth = x / (y / Screen::kLogicalHeight);
-    const CameraView view = camera->ViewFor(logicalWidth / Screen::kLogicalHeight);
+    // The aspect a drawing on such a device works with, to the last bit.
+    const CameraView view = camera->ViewFor(RenderContext::AspectOf({outputWidth, outputHeight}));
     UpdateVisibility(&view);
 }
 
