@@ -307,12 +307,15 @@ TEST_F(ResultScreen, TheRunsCoinsAndBestAreInTheFileAfterTheResultAndInTheNextSt
     EXPECT_DOUBLE_EQ(pimoly::SaveLoad::data().bestScore, best);
     EXPECT_EQ(pimoly::SaveLoad::data().playCount, 1);
     game.reset();
-    testsupport::HeadlessGame next(options);
-    ASSERT_TRUE(next.ok()) << next.error();
-    for (int i = 0; i < 400 && next.Dump()["status"] != "Main"; ++i) next.Run("frames 5");
-    const auto dump = next.Dump();
-    EXPECT_EQ(dump["coins"], coins);
-    EXPECT_DOUBLE_EQ(dump["bestScore"].get<double>(), best);
+    {
+        testsupport::HeadlessGame next(options);
+        ASSERT_TRUE(next.ok()) << next.error();
+        for (int i = 0; i < 400 && next.Dump()["status"] != "Main"; ++i) next.Run("frames 5");
+        const auto dump = next.Dump();
+        EXPECT_EQ(dump["coins"], coins);
+        EXPECT_DOUBLE_EQ(dump["bestScore"].get<double>(), best);
+    }
+    // After the game has gone: quitting saves into the folder again.
     std::filesystem::remove_all(folder);
 }
 
