@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "game/Serialization.h"
+#include "core/Serialization.h"
 #include "platform/Paths.h"
 #include "services/NetworkManager.h"
 #include "services/OurgamesInfo.h"

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "game/Serialization.h"
+#include "core/Serialization.h"
 #include "platform/Paths.h"
 #include "resources/LocaleData.h"
 #include "resources/LocaleManager.h"
-#include "ui/UI_Result.h"
+#include "screens/UI_Result.h"
 
 namespace {
 

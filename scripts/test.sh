@@ -10,6 +10,7 @@ case "${1:-}" in
 esac
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/check-format.sh"
+python3 "$root/tools/check_layers.py" "$root"
 bash "$root/scripts/build.sh" -j "$jobs"
 cd "$root/build"
 ctest --output-on-failure -j "$jobs"

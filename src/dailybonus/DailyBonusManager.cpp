@@ -1,12 +1,12 @@
 #include "dailybonus/DailyBonusManager.h"
 
-#include "dailybonus/UI_DailyBonus.h"
 #include "game/GameController.h"
 #include "game/GameData.h"
 #include "game/SceneLoadManager.h"
 #include "persistence/SaveLoad.h"
 #include "resources/SoundManager.h"
 #include "runner/PlayerController.h"
+#include "ui/RunScreens.h"
 #include "ui/UIController.h"
 #include "world/MapController.h"
 
@@ -29,7 +29,7 @@ void DailyBonusManager::Awake() {
 void DailyBonusManager::Start() {
     if (auto* ui = UIController::instance()) {
         if (engine::GameObject* screen = ui->GetUI(GameStatus::DailyBonus))
-            ui_object = screen->GetComponent<UI_DailyBonus>();
+            ui_object = screen->GetComponent<DailyBonusHud>();
     }
     SetStatus(BonusStatus::ready);
     if (auto* gc = GameController::instance()) player = gc->m_Player.get();

@@ -2,13 +2,13 @@
 
 #include <cstdint>
 
-#include "game/EnumExpression.h"
+#include "core/EnumExpression.h"
 #include "platform/Instance.h"
 
 namespace pimoly {
 
 class PlayerController;
-class UI_DailyBonus;
+class DailyBonusHud;
 
 // The daily bonus run in its own scene: a start notice, ten seconds of Mirn over a map of coins, an end
 // notice, and the way back to the main menu. Only this component moves the map and the runner in that
@@ -35,7 +35,7 @@ class DailyBonusManager : public engine::Component {
     void GoMain();
 
     BonusStatus m_status = BonusStatus::none;
-    engine::Ref<UI_DailyBonus> ui_object;
+    engine::Ref<DailyBonusHud> ui_object;
     engine::Ref<PlayerController> player;
 
   private:

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "game/EnumExpression.h"
-#include "game/OrderedTable.h"
+#include "core/EnumExpression.h"
+#include "core/OrderedTable.h"
+#include "core/SafeValues.h"
 #include "game/PlayIntegrity.h"
-#include "game/SafeValues.h"
 #include "platform/DateTime.h"
 #include "platform/Instance.h"
 #include "resources/SoundPlayer.h"

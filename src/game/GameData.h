@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/EnumExpression.h"
-#include "game/SafeValues.h"
+#include "core/EnumExpression.h"
+#include "core/SafeValues.h"
 #include "platform/Instance.h"
 #include "platform/Math.h"
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "game/EnumExpression.h"
-#include "game/OrderedTable.h"
+#include "core/EnumExpression.h"
+#include "core/OrderedTable.h"
 #include "platform/DateTime.h"
 #include "platform/Instance.h"
 

@@ -6,8 +6,8 @@
 #include "game/GameData.h"
 #include "resources/SoundManager.h"
 #include "runner/PlayerController.h"
+#include "ui/RunScreens.h"
 #include "ui/UIController.h"
-#include "ui/UI_Ingame.h"
 #include "world/ItemUnit.h"
 #include "world/MapController.h"
 
@@ -51,11 +51,11 @@ void IngameManager::Start() {
     }
 }
 
-UI_Ingame* IngameManager::ui() {
+IngameHud* IngameManager::ui() {
     if (!ingameUI) {
         if (auto* controller = UIController::instance()) {
             if (auto* screen = controller->GetUI(GameStatus::Ingame))
-                ingameUI = screen->GetComponent<UI_Ingame>();
+                ingameUI = screen->GetComponent<IngameHud>();
         }
     }
     return ingameUI.get();
@@ -74,8 +74,8 @@ void IngameManager::Update() {
     auto* gc = GameController::instance();
     const GameStatus status = gc ? gc->GetStatus() : GameStatus::Main;
     if (status == GameStatus::Logo) return;
-    UI_Ingame* screen = ui();
-    if (!(screen && screen->isPause)) {
+    IngameHud* screen = ui();
+    if (!(screen && screen->IsPaused())) {
         if (auto* p = player()) p->UpdatePosition();
     }
     if (isPaused) return;

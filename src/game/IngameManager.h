@@ -1,13 +1,13 @@
 #pragma once
 
-#include "game/EnumExpression.h"
-#include "game/SafeValues.h"
+#include "core/EnumExpression.h"
+#include "core/SafeValues.h"
 #include "platform/Instance.h"
 
 namespace pimoly {
 
 class PlayerController;
-class UI_Ingame;
+class IngameHud;
 
 // Runs one run: the run state machine, the score, the speed ramp (the engine's time scale), the item
 // rules, the pick-ups, and the timers of the power and Mirn modes.
@@ -62,7 +62,7 @@ class IngameManager : public engine::Component {
     int32_t difficultyLevel = 1;
     int32_t spiderRateBonus = 0;
     float checkRunTime = 0.0f;
-    engine::Ref<UI_Ingame> ingameUI;
+    engine::Ref<IngameHud> ingameUI;
     float origin_speed = 0.0f;
     float pause_speed = 0.0f;
     float speed = 0.0f;
@@ -85,7 +85,7 @@ class IngameManager : public engine::Component {
     void StartSpeedChange(float destTime);
     void ResetRun();
     PlayerController* player() const { return m_player.get(); }
-    UI_Ingame* ui();
+    IngameHud* ui();
 
     static inline engine::Ref<IngameManager> s_instance;
 };

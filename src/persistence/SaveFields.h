@@ -6,7 +6,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "game/EnumExpression.h"
+#include "core/EnumExpression.h"
 #include "platform/DateTime.h"
 
 namespace pimoly {

@@ -1,6 +1,6 @@
 #include "resources/LocaleManager.h"
 
-#include "game/Serialization.h"
+#include "core/Serialization.h"
 #include "platform/Resources.h"
 
 namespace pimoly {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string_view>
 
+#include "core/SoundIds.h"
 #include "platform/Object.h"
-#include "resources/SoundIds.h"
 
 namespace engine {
 class AudioClip;

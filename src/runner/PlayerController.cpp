@@ -15,8 +15,8 @@
 #include "resources/SoundManager.h"
 #include "runner/Player.h"
 #include "runner/PlayerStun.h"
+#include "ui/RunScreens.h"
 #include "ui/UIController.h"
-#include "ui/UI_Ingame.h"
 #include "world/BlockUnit.h"
 #include "world/MapController.h"
 
@@ -62,10 +62,10 @@ float InvincibleTimeMax() {
     return data ? data->invincibleTimeMax.GetValue() : GameData::Defaults::invincibleTimeMax;
 }
 
-UI_Ingame* IngameScreen() {
+IngameHud* IngameScreen() {
     auto* ui = UIController::instance();
     engine::GameObject* screen = ui ? ui->GetUI(GameStatus::Ingame) : nullptr;
-    return screen ? screen->GetComponent<UI_Ingame>() : nullptr;
+    return screen ? screen->GetComponent<IngameHud>() : nullptr;
 }
 
 void SetAlpha(engine::SpriteRenderer* renderer, float alpha) {
@@ -450,7 +450,7 @@ engine::Sequence PlayerController::ConfirmResult(float waittime) {
     auto* ui = UIController::instance();
     engine::GameObject* screenObject = ui ? ui->GetUI(GameStatus::Ingame) : nullptr;
     if (screenObject && screenObject->activeInHierarchy()) {
-        if (auto* screen = screenObject->GetComponent<UI_Ingame>())
+        if (auto* screen = screenObject->GetComponent<IngameHud>())
             screen->SetActivePopup(true, UI_IngameEnums::PopupType::Continue);
     }
 }

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "game/EnumExpression.h"
+#include "core/EnumExpression.h"
 #include "platform/Instance.h"
 
 namespace engine {

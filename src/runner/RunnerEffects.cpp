@@ -12,7 +12,7 @@
 #include "runner/PlayerController.h"
 #include "world/MapController.h"
 #include "world/MapThemeSpriteSet.h"
-#include "world/WorldBuilder.h"
+#include "world/WorldLayout.h"
 
 namespace pimoly {
 

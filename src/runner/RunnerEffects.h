@@ -3,7 +3,7 @@
 #include <array>
 #include <memory>
 
-#include "game/EnumExpression.h"
+#include "core/EnumExpression.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
 

@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "dailybonus/DailyBonusManager.h"
-#include "dailybonus/UI_DailyBonus.h"
 #include "game/GameController.h"
 #include "game/IngameManager.h"
 #include "persistence/SaveLoad.h"
@@ -17,14 +16,15 @@
 #include "platform/ui/UiGraphics.h"
 #include "resources/SoundPlayer.h"
 #include "runner/PlayerController.h"
+#include "screens/UI_DailyBonus.h"
+#include "screens/UI_Ingame.h"
+#include "screens/UI_Main.h"
+#include "screens/UI_Result.h"
 #include "services/AchivementManager.h"
 #include "services/FirebaseManager.h"
 #include "services/OurgamesScrollList.h"
 #include "services/SCI_OurgameInfo.h"
 #include "ui/UIController.h"
-#include "ui/UI_Ingame.h"
-#include "ui/UI_Main.h"
-#include "ui/UI_Result.h"
 #include "world/MapController.h"
 
 namespace scenes {

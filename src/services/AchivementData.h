@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/EnumExpression.h"
+#include "core/EnumExpression.h"
 
 namespace pimoly {
 

@@ -13,7 +13,6 @@
 #include "resources/LocaleManager.h"
 #include "services/AchivementData.h"
 #include "ui/UIController.h"
-#include "ui/UI_Main.h"
 
 namespace pimoly {
 
@@ -283,7 +282,9 @@ void AchivementManager::SceneRefreshCallback() {
             },
             false);
     }
-    if (auto* menu = world().FindObjectOfType<UI_Main>(true)) menu->Initialize();
+    // The menu shows what the fresh copy holds at once, before the scene comes again.
+    if (engine::GameObject* menu = ui ? ui->GetUI(GameControllerEnums::GameStatus::Main) : nullptr)
+        menu->SendMessage("Initialize");
 }
 
 void AchivementManager::DeleteGameData(const std::string& filename) {

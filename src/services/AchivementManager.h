@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/EnumExpression.h"
+#include "core/EnumExpression.h"
 #include "platform/Instance.h"
 #include "platform/services/GameServicesClient.h"
 

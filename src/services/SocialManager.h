@@ -3,7 +3,7 @@
 #include <future>
 #include <string>
 
-#include "game/EnumExpression.h"
+#include "core/EnumExpression.h"
 #include "platform/Instance.h"
 
 namespace pimoly {

@@ -6,7 +6,7 @@
 #include <string>
 #include <variant>
 
-#include "game/EnumExpression.h"
+#include "core/EnumExpression.h"
 #include "platform/World.h"
 #include "platform/render/FontCache.h"
 #include "platform/render/SpriteAtlas.h"

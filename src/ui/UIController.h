@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "game/EnumExpression.h"
+#include "core/EnumExpression.h"
 #include "platform/Instance.h"
 #include "ui/ScreenMotion.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/EnumExpression.h"
+#include "core/EnumExpression.h"
 #include "platform/Object.h"
 
 namespace engine {

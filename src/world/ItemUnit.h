@@ -3,7 +3,7 @@
 #include <array>
 #include <memory>
 
-#include "game/EnumExpression.h"
+#include "core/EnumExpression.h"
 #include "platform/Object.h"
 #include "world/ItemComponent.h"
 

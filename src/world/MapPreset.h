@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "game/EnumExpression.h"
+#include "core/EnumExpression.h"
 #include "platform/Object.h"
 
 namespace pimoly {

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "dailybonus/UI_DailyBonus.h"
 #include "game/GameController.h"
 #include "game/GameSession.h"
 #include "game/SceneLoadManager.h"
@@ -27,10 +26,11 @@
 #include "platform/ui/UiParticles.h"
 #include "resources/AtlasManager.h"
 #include "resources/LocaleManager.h"
+#include "screens/UI_DailyBonus.h"
+#include "screens/UI_Main.h"
 #include "support/HeadlessGame.h"
 #include "support/ScriptedVideos.h"
 #include "ui/UIController.h"
-#include "ui/UI_Main.h"
 #include "world/ImageAnimation.h"
 
 namespace {

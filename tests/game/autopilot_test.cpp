@@ -3,10 +3,10 @@
 
 #include <cstdlib>
 
-#include "game/Autopilot.h"
 #include "game/GameController.h"
 #include "game/IngameManager.h"
 #include "runner/PlayerController.h"
+#include "scenes/Autopilot.h"
 #include "support/HeadlessGame.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include "game/SceneLoadManager.h"
 #include "platform/ui/Canvas.h"
 #include "runner/PlayerController.h"
+#include "screens/UI_Ingame.h"
 #include "support/HeadlessGame.h"
 #include "ui/UIController.h"
-#include "ui/UI_Ingame.h"
 #include "world/ItemUnit.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "game/SafeValues.h"
+#include "core/SafeValues.h"
 #include "platform/Random.h"
 
 namespace pimoly {

@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/EnumExpression.h"
-#include "game/Serialization.h"
+#include "core/EnumExpression.h"
+#include "core/Serialization.h"
 
 namespace pimoly {
 namespace {

@@ -14,7 +14,7 @@
 #include "game/TouchManager.h"
 #include "platform/World.h"
 #include "runner/PlayerController.h"
-#include "runner/RunnerBuilder.h"
+#include "scenes/stage/RunnerBuilder.h"
 #include "support/HeadlessGame.h"
 
 namespace {

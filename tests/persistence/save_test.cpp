@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "SaveFolder.h"
+#include "core/OrderedTable.h"
 #include "game/GameController.h"
-#include "game/OrderedTable.h"
 #include "persistence/SaveData.h"
 #include "persistence/SaveFields.h"
 #include "persistence/SaveLoad.h"

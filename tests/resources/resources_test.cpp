@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/EnumExpression.h"
+#include "core/EnumExpression.h"
 #include "platform/Paths.h"
 #include "platform/Resources.h"
 #include "platform/World.h"

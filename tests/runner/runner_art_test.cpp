@@ -16,11 +16,11 @@
 #include "runner/Player.h"
 #include "runner/PlayerController.h"
 #include "runner/PlayerStun.h"
-#include "runner/RunnerBuilder.h"
 #include "scenes/GameScene.h"
+#include "scenes/stage/RunnerBuilder.h"
+#include "scenes/stage/WorldBuilder.h"
 #include "support/HeadlessGame.h"
 #include "world/BlockUnit.h"
-#include "world/WorldBuilder.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "runner/PlayerController.h"
 #include "runner/RunnerEffects.h"
 #include "scenes/GameScene.h"
+#include "scenes/stage/WorldBuilder.h"
 #include "support/HeadlessGame.h"
 #include "world/BlockUnit.h"
-#include "world/WorldBuilder.h"
 
 namespace {
 

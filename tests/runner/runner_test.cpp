@@ -11,11 +11,11 @@
 #include "platform/render/SpriteRenderer.h"
 #include "runner/Player.h"
 #include "runner/PlayerController.h"
-#include "runner/RunnerBuilder.h"
 #include "scenes/GameScene.h"
+#include "scenes/stage/RunnerBuilder.h"
+#include "scenes/stage/WorldBuilder.h"
 #include "support/HeadlessGame.h"
 #include "world/BlockUnit.h"
-#include "world/WorldBuilder.h"
 
 namespace {
 

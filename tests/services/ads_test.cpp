@@ -12,8 +12,8 @@
 #include "platform/Services.h"
 #include "platform/services/HouseAds.h"
 #include "resources/LocaleManager.h"
+#include "screens/UI_Main.h"
 #include "support/BackendGameTest.h"
-#include "ui/UI_Main.h"
 
 namespace {
 

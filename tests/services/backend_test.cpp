@@ -15,9 +15,9 @@
 #include "platform/Device.h"
 #include "platform/Services.h"
 #include "platform/ui/UiGraphics.h"
+#include "screens/UI_Result.h"
 #include "services/AchivementManager.h"
 #include "support/BackendGameTest.h"
-#include "ui/UI_Result.h"
 
 namespace {
 

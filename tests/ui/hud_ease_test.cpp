@@ -5,8 +5,8 @@
 
 #include "platform/World.h"
 #include "platform/ui/RectTransform.h"
+#include "screens/HudEaseIn.h"
 #include "support/HeadlessGame.h"
-#include "ui/HudEaseIn.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "resources/FontManager.h"
 #include "resources/LocaleManager.h"
 #include "runner/PlayerController.h"
+#include "scenes/game/IngameScreen.h"
+#include "screens/UI_Ingame.h"
 #include "support/HeadlessGame.h"
-#include "ui/IngameScreenBuilder.h"
-#include "ui/UI_Ingame.h"
 
 namespace {
 

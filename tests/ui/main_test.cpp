@@ -17,10 +17,10 @@
 #include "platform/ui/UiControls.h"
 #include "platform/ui/UiGraphics.h"
 #include "resources/LocaleManager.h"
+#include "screens/UI_Main.h"
 #include "services/NetworkManager.h"
 #include "support/HeadlessGame.h"
 #include "ui/UIController.h"
-#include "ui/UI_Main.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
-#include "ui/AnimationEventCallback.h"
-#include "ui/PopupController.h"
+#include "screens/AnimationEventCallback.h"
+#include "screens/PopupController.h"
 #include "ui/PopupCurve.h"
 #include "ui/UIController.h"
 

@@ -20,12 +20,12 @@
 #include "resources/LocaleManager.h"
 #include "runner/PlayerController.h"
 #include "scenes/GameScene.h"
+#include "scenes/game/ResultScreen.h"
+#include "screens/UI_Ingame.h"
+#include "screens/UI_Result.h"
 #include "services/FirebaseManager.h"
 #include "services/SocialManager.h"
 #include "support/HeadlessGame.h"
-#include "ui/ResultScreenBuilder.h"
-#include "ui/UI_Ingame.h"
-#include "ui/UI_Result.h"
 #include "world/BlockUnit.h"
 
 namespace {

@@ -16,12 +16,12 @@
 #include "platform/ui/UiGraphics.h"
 #include "resources/AtlasManager.h"
 #include "runner/PlayerController.h"
+#include "scenes/game/ShopScreen.h"
+#include "screens/ScrollRectSnap.h"
+#include "screens/UI_Result.h"
+#include "screens/UI_Shop.h"
 #include "support/HeadlessGame.h"
-#include "ui/ScrollRectSnap.h"
-#include "ui/ShopScreenBuilder.h"
 #include "ui/UIController.h"
-#include "ui/UI_Result.h"
-#include "ui/UI_Shop.h"
 #include "world/ImageAnimation.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include "platform/ui/UiGraphics.h"
 #include "platform/ui/UiTimelinePose.h"
 #include "runner/PlayerController.h"
+#include "screens/UI_Main.h"
+#include "screens/UI_Result.h"
 #include "support/HeadlessGame.h"
-#include "ui/UI_Main.h"
-#include "ui/UI_Result.h"
 #include "world/BlockUnit.h"
 
 namespace {

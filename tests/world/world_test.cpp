@@ -20,6 +20,7 @@
 #include "platform/render/SpriteAtlas.h"
 #include "platform/render/SpriteRenderer.h"
 #include "resources/AtlasManager.h"
+#include "scenes/stage/WorldBuilder.h"
 #include "support/HeadlessGame.h"
 #include "world/BlockUnit.h"
 #include "world/CloudScroll.h"
@@ -29,7 +30,6 @@
 #include "world/MapController.h"
 #include "world/MapPreset.h"
 #include "world/MapScroll.h"
-#include "world/WorldBuilder.h"
 
 namespace {
 

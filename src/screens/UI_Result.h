@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "game/EnumExpression.h"
-#include "game/SafeValues.h"
+#include "core/EnumExpression.h"
+#include "core/SafeValues.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
 #include "services/FirebaseManager.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "game/EnumExpression.h"
+#include "core/EnumExpression.h"
 #include "platform/Instance.h"
 
 namespace engine {

@@ -1,4 +1,4 @@
-#include "ui/UI_Main.h"
+#include "screens/UI_Main.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -72,6 +72,7 @@ std::string FormatBonusCountdown(engine::TimeSpan remaining) {
 
 const engine::MessageTable& UI_Main::Messages() const {
     static const engine::MessageTable table = engine::MessageTable::For<UI_Main>({
+        {"Initialize", &UI_Main::Initialize},
         {"OnClick_BTN_Start", &UI_Main::OnClick_BTN_Start},
         {"CheckPlayerPositionByShieldButton", &UI_Main::CheckPlayerPositionByShieldButton},
         {"SetCoinInfo", &UI_Main::SetCoinInfo},

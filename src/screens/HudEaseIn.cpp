@@ -1,4 +1,4 @@
-#include "ui/HudEaseIn.h"
+#include "screens/HudEaseIn.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ui/LogoScreenBuilder.h"
+#include "scenes/game/LogoScreen.h"
 
 #include <memory>
 #include <utility>

@@ -5,9 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "game/EnumExpression.h"
+#include "core/EnumExpression.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
+#include "ui/RunScreens.h"
 
 namespace engine {
 class Button;
@@ -29,7 +30,7 @@ std::string FormatDistance(double score);
 
 // The in-game HUD: score, best, coins, the Mirn gauge, the title that slides away, and the pause and
 // continue popups.
-class UI_Ingame : public engine::Component {
+class UI_Ingame : public IngameHud {
   public:
     using PopupType = UI_IngameEnums::PopupType;
     enum class PauseBtn { btn_none = 0, btn_restart = 1, btn_home = 2, btn_continue = 3 };
@@ -53,13 +54,13 @@ class UI_Ingame : public engine::Component {
     void OnApplicationPause(bool paused) override;
 
     void Initialize();
-    void SetActivePopup(bool isActive, PopupType type);
-    void ChageBestScore();
+    void SetActivePopup(bool isActive, PopupType type) override;
+    void ChageBestScore() override;
     void SetScoreFont();
     void CheckResetUI();
-    void AddMirnGauge(float newValue);
-    void SetMirnModeGauge(bool isMirn);
-    void PlayCoinPartice(float time);
+    void AddMirnGauge(float newValue) override;
+    void SetMirnModeGauge(bool isMirn) override;
+    void PlayCoinPartice(float time) override;
     void CompleteRewardVideo() { recieveComplete = true; }
     void StopCoroutine() { StopAllSequences(); }
 
@@ -107,6 +108,7 @@ class UI_Ingame : public engine::Component {
     float titleMoveTime = 1.2f;
     bool isBest = false;
     // The pause popup is open (the run controller stops moving the runner meanwhile).
+    bool IsPaused() const override { return isPause; }
     bool isPause = false;
     float continueTime = 4.0f;
     engine::Color bestColor{1.0f, 1.0f, 0.0f, 1.0f};

@@ -1,4 +1,4 @@
-#include "ui/IngameScreenBuilder.h"
+#include "scenes/game/IngameScreen.h"
 
 #include "platform/animation/Animator.h"
 #include "ui/ScreenEffects.h"
@@ -19,10 +19,10 @@
 #include "platform/ui/UiControls.h"
 #include "platform/ui/UiGraphics.h"
 #include "resources/LocaleManager.h"
-#include "ui/HudEaseIn.h"
+#include "screens/HudEaseIn.h"
+#include "screens/UI_Ingame.h"
 #include "ui/PopupCurve.h"
 #include "ui/ScreenLayout.h"
-#include "ui/UI_Ingame.h"
 
 namespace pimoly {
 

@@ -1,6 +1,6 @@
-#include "ui/MainScreenBuilder.h"
+#include "scenes/game/MainScreen.h"
 
-#include "ui/AnimationEventCallback.h"
+#include "screens/AnimationEventCallback.h"
 #include "ui/PopupCurve.h"
 #include "ui/ScreenEffects.h"
 #include "ui/ScreenMotion.h"
@@ -23,10 +23,10 @@
 #include "platform/ui/UiControls.h"
 #include "platform/ui/UiGraphics.h"
 #include "platform/ui/UiTimelinePose.h"
+#include "screens/UI_Main.h"
 #include "services/OurgamesScrollList.h"
 #include "services/SCI_OurgameInfo.h"
 #include "ui/ScreenLayout.h"
-#include "ui/UI_Main.h"
 
 namespace pimoly {
 

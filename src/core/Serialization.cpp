@@ -1,4 +1,4 @@
-#include "game/Serialization.h"
+#include "core/Serialization.h"
 
 namespace pimoly {
 namespace serialization_detail {

@@ -1,4 +1,4 @@
-#include "ui/AnimationEventCallback.h"
+#include "screens/AnimationEventCallback.h"
 
 #include "services/AchivementManager.h"
 #include "ui/UIController.h"

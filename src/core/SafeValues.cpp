@@ -1,4 +1,4 @@
-#include "game/SafeValues.h"
+#include "core/SafeValues.h"
 
 #include <charconv>
 #include <cmath>

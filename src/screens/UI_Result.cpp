@@ -1,4 +1,4 @@
-#include "ui/UI_Result.h"
+#include "screens/UI_Result.h"
 
 #include "platform/Messages.h"
 
@@ -22,13 +22,13 @@
 #include "resources/LocaleManager.h"
 #include "resources/SoundManager.h"
 #include "runner/PlayerController.h"
+#include "screens/UI_Ingame.h"
 #include "services/AchivementData.h"
 #include "services/AchivementManager.h"
 #include "services/AdMobManager.h"
 #include "services/FirebaseManager.h"
 #include "services/SocialManager.h"
 #include "ui/UIController.h"
-#include "ui/UI_Ingame.h"
 
 namespace pimoly {
 

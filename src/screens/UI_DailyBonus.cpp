@@ -1,4 +1,4 @@
-#include "dailybonus/UI_DailyBonus.h"
+#include "screens/UI_DailyBonus.h"
 
 #include <cmath>
 #include <string>

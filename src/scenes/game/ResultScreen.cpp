@@ -1,10 +1,10 @@
-#include "ui/ResultScreenBuilder.h"
+#include "scenes/game/ResultScreen.h"
 
 #include <algorithm>
 #include <cmath>
 #include "platform/animation/Animator.h"
 #include "platform/animation/AnimatorController.h"
-#include "ui/AnimationEventCallback.h"
+#include "screens/AnimationEventCallback.h"
 #include "ui/ScreenEffects.h"
 
 #include <functional>
@@ -22,8 +22,8 @@
 #include "platform/ui/UiGraphics.h"
 #include "platform/ui/UiTimelinePose.h"
 #include "resources/LocaleManager.h"
+#include "screens/UI_Result.h"
 #include "ui/ScreenLayout.h"
-#include "ui/UI_Result.h"
 
 namespace pimoly {
 

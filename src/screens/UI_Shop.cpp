@@ -1,4 +1,4 @@
-#include "ui/UI_Shop.h"
+#include "screens/UI_Shop.h"
 
 #include <string>
 
@@ -10,12 +10,12 @@
 #include "resources/AtlasManager.h"
 #include "resources/SoundManager.h"
 #include "runner/PlayerController.h"
+#include "screens/ScrollRectSnap.h"
+#include "screens/UI_Main.h"
+#include "screens/UI_Result.h"
 #include "services/AchivementManager.h"
 #include "ui/ScreenMotion.h"
-#include "ui/ScrollRectSnap.h"
 #include "ui/UIController.h"
-#include "ui/UI_Main.h"
-#include "ui/UI_Result.h"
 #include "world/ImageAnimation.h"
 
 namespace pimoly {

@@ -1,4 +1,4 @@
-#include "ui/ScrollRectSnap.h"
+#include "screens/ScrollRectSnap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiGraphics.h"
 #include "resources/SoundManager.h"
-#include "ui/UI_Shop.h"
+#include "screens/UI_Shop.h"
 
 namespace pimoly {
 

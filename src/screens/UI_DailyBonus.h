@@ -2,8 +2,9 @@
 
 #include <cstdint>
 
-#include "game/EnumExpression.h"
+#include "core/EnumExpression.h"
 #include "platform/Object.h"
+#include "ui/RunScreens.h"
 
 namespace engine {
 class Image;
@@ -17,7 +18,7 @@ class ImageAnimation;
 
 // The screen over the daily bonus run: the purse, the seconds left with a warning panel for the last
 // ones, the start and end notices, and a coin burst for every coin picked up.
-class UI_DailyBonus : public engine::Component {
+class UI_DailyBonus : public DailyBonusHud {
   public:
     using DailyToastPopupType = UI_DailyBonusEnums::DailyToastPopupType;
 
@@ -27,9 +28,9 @@ class UI_DailyBonus : public engine::Component {
     void Update() override;
 
     void Initialize();
-    void SetActive(bool isActive, DailyToastPopupType popType);
+    void SetActive(bool isActive, DailyToastPopupType popType) override;
     // Starts the countdown of the seconds left, on scaled time like the run's own timer.
-    void CheckTimePlay(float timeMax);
+    void CheckTimePlay(float timeMax) override;
     // The coin burst, `time` seconds of scaled time from now.
     void PlayCoinPartice(float time);
     void SetWarningPanel(bool isActive);

@@ -1,10 +1,5 @@
 #pragma once
 
-namespace engine {
-class GameObject;
-class World;
-}  // namespace engine
-
 namespace pimoly {
 
 // The world's layout, shared by the scene data and whoever needs to know where the ground is.
@@ -24,11 +19,5 @@ inline constexpr float kHangingHeight = 0.7f;
 inline constexpr float kCoinHighY = 0.5f;
 inline constexpr float kCoinSize = 0.4f;
 }  // namespace world_layout
-
-// Builds the world under `background`: the background picture, four cloud and far layers, the ring of
-// three presets of blocks with their obstacles and item slots, the five theme sets, the best-score flag
-// with its coins and the effect layers; the map controller goes on `background` last, once it has
-// everything to collect.
-void BuildWorld(engine::World& world, engine::GameObject& background);
 
 }  // namespace pimoly

@@ -1,4 +1,4 @@
-#include "ui/UI_Ingame.h"
+#include "screens/UI_Ingame.h"
 
 #include <algorithm>
 #include <cinttypes>

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/EnumExpression.h"
+#include "core/EnumExpression.h"
 #include "platform/Object.h"
 #include "platform/Sequence.h"
 

@@ -1,4 +1,4 @@
-#include "game/Autopilot.h"
+#include "scenes/Autopilot.h"
 
 #include "game/GameController.h"
 #include "game/GameData.h"
@@ -8,8 +8,8 @@
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/ui/UiControls.h"
 #include "runner/PlayerController.h"
+#include "screens/UI_Main.h"
 #include "ui/UIController.h"
-#include "ui/UI_Main.h"
 
 namespace pimoly {
 

@@ -1,4 +1,4 @@
-#include "ui/PopupController.h"
+#include "screens/PopupController.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "ui/ShopScreenBuilder.h"
+#include "scenes/game/ShopScreen.h"
 
 #include <memory>
 #include <string>
@@ -12,11 +12,11 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiControls.h"
 #include "platform/ui/UiGraphics.h"
-#include "ui/AnimationEventCallback.h"
+#include "screens/AnimationEventCallback.h"
+#include "screens/ScrollRectSnap.h"
+#include "screens/UI_Shop.h"
 #include "ui/ScreenLayout.h"
 #include "ui/ScreenMotion.h"
-#include "ui/ScrollRectSnap.h"
-#include "ui/UI_Shop.h"
 #include "world/ImageAnimation.h"
 
 namespace pimoly {

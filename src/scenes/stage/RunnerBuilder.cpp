@@ -1,4 +1,4 @@
-#include "runner/RunnerBuilder.h"
+#include "scenes/stage/RunnerBuilder.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "dailybonus/DailyBonusScreenBuilder.h"
+#include "scenes/dailybonus/DailyBonusScreen.h"
 
-#include "dailybonus/UI_DailyBonus.h"
+#include "screens/UI_DailyBonus.h"
 
 #include <string>
 #include <utility>

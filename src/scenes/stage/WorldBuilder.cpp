@@ -1,4 +1,4 @@
-#include "world/WorldBuilder.h"
+#include "scenes/stage/WorldBuilder.h"
 
 #include <iterator>
 #include <memory>
