@@ -114,6 +114,7 @@ set(PIMOLY_SUBSYSTEM_SOURCES
   services/SCI_OurgameInfo.cpp
   services/SocialManager.cpp
   dailybonus/DailyBonusManager.cpp
+  ui/LayoutTable.cpp
   ui/LoadingIndicator.cpp
   ui/PopupCurve.cpp
   ui/ScreenEffects.cpp

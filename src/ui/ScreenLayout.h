@@ -118,7 +118,7 @@ struct ScreenLayout {
         auto* image = ImageAt(name, parent, preset, pos, size, sprite, true);
         auto* button = image->gameObject().AddComponent<engine::Button>();
         button->targetGraphic = image;
-        button->onClick.AddListener(std::move(onClick));
+        if (onClick) button->onClick.AddListener(std::move(onClick));
         return button;
     }
 

@@ -162,10 +162,7 @@ void ShownWhileEnabled::LateUpdate() {
 
 std::shared_ptr<const engine::AnimatorController> PulseController(
     std::shared_ptr<const engine::SpriteAtlas> atlas) {
-    return engine::AnimatorController::Parse(R"({
-  "entry": "pulse",
-  "states": [ { "name": "pulse", "loop": true, "frames": [{ "sprite": "ui_sparkle", "duration": 0.8 }] } ] })",
-                                             std::move(atlas));
+    return engine::AnimatorController::Load("animation/ui/pulse", std::move(atlas));
 }
 
 SlideMotion* AddSlideMotion(engine::GameObject& object, const SlideMotion::Timing& timing,

@@ -91,7 +91,7 @@ class ShownWhileEnabled : public engine::Component {
     engine::Ref<engine::Image> fillFrom;
 };
 
-// A looping one-state controller, for a pulse's timing.
+// A looping one-state controller, for a pulse's timing ("animation/ui/pulse").
 std::shared_ptr<const engine::AnimatorController> PulseController(
     std::shared_ptr<const engine::SpriteAtlas> atlas);
 

@@ -55,19 +55,6 @@ struct Builder : ScreenLayout {
     }
 };
 
-// Hidden until "getcoin"; the event at its second frame asks the result screen for the purse's flare.
-constexpr const char* kRewardController = R"({
-  "entry": "idle",
-  "states": [
-    { "name": "idle", "fps": 1, "frames": ["result_coin"] },
-    { "name": "getcoin", "loop": false,
-      "frames": [{ "sprite": "result_coin", "duration": 0.35 }, { "sprite": "result_coin", "duration": 0.75 }],
-      "events": [{ "frame": 1, "name": "GetCoinReward" }] } ],
-  "transitions": [
-    { "from": "idle", "trigger": "getcoin", "to": "getcoin" },
-    { "from": "getcoin", "trigger": "getcoin", "to": "getcoin" },
-    { "from": "getcoin", "exit": true, "to": "idle" } ] })";
-
 // Draws the reward animation's state: a pop in, a rise, a fade; nothing while idle.
 class RewardCoinMotion : public engine::Component {
   public:
@@ -183,7 +170,8 @@ void BuildResultScreen(World& world, GameObject& screenRoot) {
     screen->text_coinReward = rewardLabel;
     auto* rewardAnimator = reward->gameObject().AddComponent<engine::Animator>();
     rewardAnimator->updateMode = engine::AnimatorUpdateMode::UnscaledTime;
-    rewardAnimator->SetController(engine::AnimatorController::Parse(kRewardController, b.atlas));
+    // Hidden until "getcoin"; the event at its second frame asks the result screen for the purse's flare.
+    rewardAnimator->SetController(engine::AnimatorController::Load("animation/ui/result_reward", b.atlas));
     reward->gameObject().AddComponent<AnimationEventCallback>();
     reward->gameObject().AddComponent<RewardCoinMotion>()->animator = rewardAnimator;
     screen->getcoinAnim = rewardAnimator;
