@@ -1,6 +1,9 @@
 #pragma once
 
+#include <charconv>
 #include <limits>
+#include <string_view>
+#include <system_error>
 #include <type_traits>
 
 namespace engine {
@@ -16,6 +19,15 @@ Int TruncateToInt(double x) {
     if (x <= kLow) return std::numeric_limits<Int>::min();
     if (x >= -kLow) return std::numeric_limits<Int>::max();
     return static_cast<Int>(x);
+}
+
+// The whole of `text` as a number of T's type: plain digits (and a minus or a point where T has them), no
+// spaces, signs of plus, or anything after; false leaves out as it was.
+template <class T>
+bool ParseWhole(std::string_view text, T& out) {
+    const auto* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
 }
 
 }  // namespace engine

@@ -1,20 +1,11 @@
 #include "platform/app/Options.h"
 
-#include <charconv>
 #include <string_view>
 
 #include "platform/Device.h"
+#include "platform/NumericCast.h"
 
 namespace engine {
-
-namespace {
-template <class T>
-bool ParseNumber(std::string_view text, T& out) {
-    const auto* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end;
-}
-}  // namespace
 
 const char* UsageText() {
     return "usage: pimoly [--headless SCRIPT|-] [--seed N] [--data-dir DIR] [--assets DIR]\n"
@@ -48,7 +39,7 @@ ParsedOptions ParseCommandLine(int argc, const char* const* argv) {
             options.script = std::string(v);
         } else if (arg == "--seed") {
             uint32_t seed = 0;
-            if (!value(v) || !ParseNumber(v, seed)) return fail("--seed needs a non-negative integer");
+            if (!value(v) || !ParseWhole(v, seed)) return fail("--seed needs a non-negative integer");
             options.seed = seed;
         } else if (arg == "--data-dir") {
             if (!value(v) || v.empty()) return fail("--data-dir needs a folder");
@@ -69,8 +60,8 @@ ParsedOptions ParseCommandLine(int argc, const char* const* argv) {
             const auto x = v.find('x');
             int w = 0;
             int h = 0;
-            if (x == std::string_view::npos || !ParseNumber(v.substr(0, x), w) ||
-                !ParseNumber(v.substr(x + 1), h) || w < 16 || h < 16 || w > 8192 || h > 8192) {
+            if (x == std::string_view::npos || !ParseWhole(v.substr(0, x), w) ||
+                !ParseWhole(v.substr(x + 1), h) || w < 16 || h < 16 || w > 8192 || h > 8192) {
                 return fail("--size: not a size like 1136x640: " + std::string(v));
             }
             options.width = w;
@@ -95,12 +86,12 @@ ParsedOptions ParseCommandLine(int argc, const char* const* argv) {
             options.autopilot = true;
         } else if (arg == "--frames") {
             long long frames = 0;
-            if (!value(v) || !ParseNumber(v, frames) || frames < 1)
+            if (!value(v) || !ParseWhole(v, frames) || frames < 1)
                 return fail("--frames needs a positive number of frames");
             options.quitAfterFrames = frames;
         } else if (arg == "--quit-after") {
             double seconds = 0.0;
-            if (!value(v) || !ParseNumber(v, seconds) || !(seconds > 0.0))
+            if (!value(v) || !ParseWhole(v, seconds) || !(seconds > 0.0))
                 return fail("--quit-after needs a positive number of seconds");
             options.quitAfterSeconds = seconds;
         } else if (arg == "--record") {

@@ -10,18 +10,12 @@
 
 #include "platform/DateTime.h"
 #include "platform/Device.h"
+#include "platform/NumericCast.h"
 #include "platform/automation/ScriptArguments.h"
 
 namespace engine {
 
 namespace {
-
-template <class T>
-bool ParseWhole(std::string_view text, T& out) {
-    const auto* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end;
-}
 
 // A data file's name must stay inside the folder it is placed in.
 bool PlainFileName(std::string_view name) {

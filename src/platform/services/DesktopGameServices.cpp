@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/Device.h"
+#include "platform/FileWrite.h"
 #include "platform/Input.h"
 #include "platform/net/HttpClient.h"
 #include "platform/services/GameServicesScreens.h"
@@ -250,14 +251,7 @@ void DesktopGameServices::KeepAccount(const Account& account) const {
         {"server", settings_.apiUrl}, {"playerId", account.playerId}, {"token", account.token}};
     const std::string text = kept.dump();
     // The token is the player's key to their data: readable by the player's account only, written whole.
-    const std::string temporary = settings_.accountFile + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    if (!written || !synced || ::rename(temporary.c_str(), settings_.accountFile.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    if (!ReplaceFile(settings_.accountFile, text, {.mode = 0600, .durable = true})) {
         std::fprintf(stderr, "game services: could not keep the sign-in in %s\n",
                      settings_.accountFile.c_str());
     }
