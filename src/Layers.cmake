@@ -138,16 +138,20 @@ set(PIMOLY_SCREEN_SOURCES
 set(PIMOLY_SCENE_SOURCES
   scenes/Autopilot.cpp
   scenes/GameAutomation.cpp
-  scenes/GameScene.cpp
   scenes/GameScenes.cpp
+  scenes/KeptParts.cpp
+  scenes/dailybonus/DailyBonusScene.cpp
   scenes/dailybonus/DailyBonusScreen.cpp
   scenes/demo/DemoScene.cpp
+  scenes/game/GameScene.cpp
   scenes/game/IngameScreen.cpp
   scenes/game/LogoScreen.cpp
   scenes/game/MainScreen.cpp
   scenes/game/ResultScreen.cpp
   scenes/game/ShopScreen.cpp
+  scenes/splash/SplashScene.cpp
   scenes/stage/RunnerBuilder.cpp
+  scenes/stage/Stage.cpp
   scenes/stage/WorldBuilder.cpp
 )
 
