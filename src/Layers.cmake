@@ -140,7 +140,6 @@ set(PIMOLY_SCENE_SOURCES
   scenes/GameScene.cpp
   scenes/GameScenes.cpp
   scenes/dailybonus/DailyBonusScreen.cpp
-  scenes/demo/DemoScene.cpp
   scenes/game/IngameScreen.cpp
   scenes/game/LogoScreen.cpp
   scenes/game/MainScreen.cpp
