@@ -35,7 +35,8 @@ inline int ClosedLoopbackPort() {
     return port;
 }
 
-// The real game, headless and in process, driven by automation commands.
+// The real game, headless and in process, driven by automation commands; besides the game's scenes it
+// knows the engine's test stand, the scene "demo".
 class HeadlessGame {
   public:
     explicit HeadlessGame(engine::AppOptions options = {}, std::string scene = {}) {
