@@ -12,9 +12,7 @@ install(TARGETS pimoly RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(PIMOLY_BUILD_SERVER)
   install(TARGETS pimoly-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
-# The test fixtures stay behind.
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${PIMOLY_INSTALL_ASSETS}
-  REGEX "/assets/test$" EXCLUDE)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${PIMOLY_INSTALL_ASSETS})
 # The synthesised sounds go next to the packaged assets: one root once installed.
 install(DIRECTORY ${PIMOLY_GENERATED_ASSETS}/ DESTINATION ${PIMOLY_INSTALL_ASSETS} PATTERN ".stamp" EXCLUDE)
 install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\"

@@ -142,7 +142,6 @@ set(PIMOLY_SCENE_SOURCES
   scenes/KeptParts.cpp
   scenes/dailybonus/DailyBonusScene.cpp
   scenes/dailybonus/DailyBonusScreen.cpp
-  scenes/demo/DemoScene.cpp
   scenes/game/GameScene.cpp
   scenes/game/IngameScreen.cpp
   scenes/game/LogoScreen.cpp

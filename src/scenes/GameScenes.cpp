@@ -3,7 +3,6 @@
 #include "platform/app/Application.h"
 #include "scenes/GameAutomation.h"
 #include "scenes/GameScene.h"
-#include "scenes/demo/DemoScene.h"
 
 namespace scenes {
 
@@ -12,7 +11,6 @@ void RegisterGameScenes(engine::Application& app) {
     registry.Register(std::string(kSplashSceneName), BuildSplashScene);
     registry.Register(std::string(kGameSceneName), BuildGameScene);
     registry.Register(std::string(kDailyBonusSceneName), BuildDailyBonusScene);
-    registry.Register(std::string(kDemoSceneName), BuildDemoScene);
     RegisterGameAutomation(app);
 }
 

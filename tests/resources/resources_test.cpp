@@ -22,6 +22,7 @@
 #include "resources/AtlasManager.h"
 #include "resources/FontManager.h"
 #include "resources/LocaleManager.h"
+#include "support/TestData.h"
 #include "ui/ScreenLayout.h"
 
 namespace pimoly {
@@ -166,7 +167,7 @@ TEST_F(ResourcesTest, LoadsEachKindFromItsPathWithoutExtension) {
     EXPECT_EQ(sprite->atlas().spriteCount(), 1u);
     EXPECT_FLOAT_EQ(sprite->size().x, 3.0f);
     EXPECT_FLOAT_EQ(sprite->pivot().y, 1.0f);
-    Copy(PIMOLY_ASSET_DIR "/test/atlas/basic/stripes.png", "textures/background/back_02.png");
+    Copy(testsupport::TestDataPath("atlas/basic/stripes.png"), "textures/background/back_02.png");
     EXPECT_TRUE(Resources::LoadSprite("textures/background/back_02"));
 
     Write("notes/first.json", "{\"a\":1}");

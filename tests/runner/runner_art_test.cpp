@@ -19,7 +19,7 @@
 #include "scenes/GameScene.h"
 #include "scenes/stage/RunnerBuilder.h"
 #include "scenes/stage/WorldBuilder.h"
-#include "support/HeadlessGame.h"
+#include "support/RunnerGame.h"
 #include "world/BlockUnit.h"
 
 namespace {
@@ -93,8 +93,6 @@ TEST(RunnerArt, ControllersLoadWithRealSpritesAndAnswerEveryTrigger) {
     for (const char* sprite : {"shield", "stun", "dash"}) EXPECT_TRUE(effects->Get(sprite)) << sprite;
 }
 
-constexpr const char* kScene = "game_with_runner_art";
-
 void Replace(engine::World& world, const char* name) {
     if (engine::GameObject* standIn = world.Find(name)) {
         standIn->SetName(std::string("standIn_") + name);
@@ -114,26 +112,15 @@ void BuildGameWithRunner(engine::World& world) {
     world.Find("IngameManager")->GetComponent<pimoly::IngameManager>()->m_player = controller;
 }
 
-class RunnerArtGame : public ::testing::Test {
+class RunnerArtGame : public testsupport::RunnerGameTest {
   protected:
-    void SetUp() override {
-        game = std::make_unique<testsupport::HeadlessGame>(engine::AppOptions{}, std::string());
-        ASSERT_TRUE(game->ok()) << game->error();
-        game->world().scenes().Register(kScene, BuildGameWithRunner);
-        ASSERT_TRUE(game->world().scenes().LoadScene(kScene));
-        game->Run("frames 2");
-        gc().SetStatus(GameStatus::Main, false);
-        game->Run("frames 30");
-    }
+    void SetUp() override { StartGame({}, BuildGameWithRunner); }
 
-    GameController& gc() { return *GameController::instance(); }
-    PlayerController& runner() { return *gc().m_Player.get(); }
     engine::Animator& animator() { return *runner().playerAnim.get(); }
 
     void StartRun(Skin skin) {
         gc().SetSkin(skin);
-        gc().inputEable = true;
-        gc().StartGame();
+        RunnerGameTest::StartRun();
     }
 
     // A screenshot into the temporary folder; false when no picture was written.
@@ -148,18 +135,6 @@ class RunnerArtGame : public ::testing::Test {
         std::filesystem::remove_all(folder);
         return shot;
     }
-
-    engine::Collider2D& Obstacle() {
-        auto& world = game->world();
-        auto* block = world.CreateGameObject("testBlock");
-        block->SetLocalPosition({20.0f, 20.0f, 0.0f});
-        block->AddComponent<pimoly::BlockUnit>()->blockID = 0;
-        auto* holder = world.CreateGameObject("collider", world.CreateGameObject("obstacle", block));
-        holder->SetTag("Obstacle_bottom");
-        return *holder->AddComponent<engine::BoxCollider2D>();
-    }
-
-    std::unique_ptr<testsupport::HeadlessGame> game;
 };
 
 TEST_F(RunnerArtGame, EachSkinRunsJumpsAndRenders) {
@@ -192,7 +167,7 @@ TEST_F(RunnerArtGame, DeathAnimationSendsItsEventOnceAndHolds) {
     StartRun(Skin::Normal);
     game->Run("frames 80");
     ASSERT_EQ(runner().GetStatus(), State::WALK);
-    runner().OnCollisionObject(Obstacle());
+    Touch("Obstacle_bottom");
     ASSERT_EQ(runner().GetStatus(), State::DEADBYCOL);
     game->Run("frames 10");
     EXPECT_EQ(animator().currentState(), "dead");

@@ -11,7 +11,7 @@
 #include "runner/RunnerEffects.h"
 #include "scenes/GameScene.h"
 #include "scenes/stage/WorldBuilder.h"
-#include "support/HeadlessGame.h"
+#include "support/RunnerGame.h"
 #include "world/BlockUnit.h"
 
 namespace {
@@ -22,50 +22,23 @@ using State = pimoly::EnumExpression::Player_State;
 using Skin = pimoly::EnumExpression::PlayerSkinType;
 using GameStatus = GameController::GameStatus;
 
-class RunnerEffects : public ::testing::Test {
+class RunnerEffects : public testsupport::RunnerGameTest {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(game.ok()) << game.error();
-        game.world().scenes().Register("game_for_effects", scenes::BuildGameScene);
-        ASSERT_TRUE(game.world().scenes().LoadScene("game_for_effects"));
-        game.Run("frames 2");
-        gc().SetStatus(GameStatus::Main, false);
-        game.Run("frames 30");
-    }
-
-    GameController& gc() { return *GameController::instance(); }
-    PlayerController& runner() { return *gc().m_Player.get(); }
     engine::SpriteRenderer& body() {
         return *runner().obj_player->gameObject().GetComponent<engine::SpriteRenderer>();
     }
     pimoly::WaterSplash& splash() {
-        return *game.world().Find("waterSplash")->GetComponent<pimoly::WaterSplash>();
+        return *game->world().Find("waterSplash")->GetComponent<pimoly::WaterSplash>();
     }
     pimoly::DashTrail& trail() { return *runner().obj_DashEffect->GetComponent<pimoly::DashTrail>(); }
 
     void StartRun() {
-        gc().inputEable = true;
-        gc().StartGame();
+        RunnerGameTest::StartRun();
         // The autopilot keeps the real world's holes and obstacles from ending the run meanwhile.
-        game.Run("autopilot on");
-        game.Run("seconds 1.5");
+        game->Run("autopilot on");
+        game->Run("seconds 1.5");
         ASSERT_EQ(runner().GetStatus(), State::WALK);
     }
-
-    // A contact of this tag far from the real world's colliders: block / obstacle / collider.
-    void Touch(const std::string& tag) {
-        auto* block = game.world().CreateGameObject("testBlock");
-        block->SetLocalPosition({20.0f, 20.0f, 0.0f});
-        block->AddComponent<pimoly::BlockUnit>()->blockID = 0;
-        engine::GameObject* holder = block;
-        if (tag == "Obstacle_bottom")
-            holder =
-                game.world().CreateGameObject("collider", game.world().CreateGameObject("obstacle", block));
-        holder->SetTag(tag);
-        runner().OnCollisionObject(*holder->AddComponent<engine::BoxCollider2D>());
-    }
-
-    testsupport::HeadlessGame game;
 };
 
 TEST_F(RunnerEffects, AFallSplashesOnceWhereTheRunnerMeetsTheSurfaceAndSinksBehindIt) {
@@ -74,7 +47,7 @@ TEST_F(RunnerEffects, AFallSplashesOnceWhereTheRunnerMeetsTheSurfaceAndSinksBehi
     Touch("Hole");
     // The feet reach the surface a few frames into the fall, not at the contact.
     EXPECT_EQ(splash().count(), 0);
-    for (int i = 0; i < 30 && splash().count() == 0; ++i) game.Run("frames 1");
+    for (int i = 0; i < 30 && splash().count() == 0; ++i) game->Run("frames 1");
     ASSERT_EQ(splash().count(), 1);
     EXPECT_TRUE(splash().isPlaying());
     const engine::Vector3 at = splash().gameObject().position();
@@ -83,18 +56,18 @@ TEST_F(RunnerEffects, AFallSplashesOnceWhereTheRunnerMeetsTheSurfaceAndSinksBehi
     EXPECT_NEAR(at.x, runner().obj_player->gameObject().position().x, 0.01f);
     EXPECT_LT(body().sortingOrder, 0) << "behind the ground and the hole's liquid";
 
-    game.Run("seconds 0.6");
+    game->Run("seconds 0.6");
     EXPECT_EQ(splash().count(), 1) << "once per fall, though the runner falls on";
     EXPECT_FALSE(splash().isPlaying());
 
     // Back from the continue the runner is drawn as before, and the next fall splashes again.
     gc().OneMore();
-    game.Run("seconds 1.1");
+    game->Run("seconds 1.1");
     ASSERT_EQ(runner().GetStatus(), State::WALK);
     EXPECT_EQ(body().sortingOrder, ownOrder);
-    game.Run("seconds 2.0");
+    game->Run("seconds 2.0");
     Touch("Hole");
-    game.Run("seconds 0.5");
+    game->Run("seconds 0.5");
     EXPECT_EQ(splash().count(), 2);
 }
 
@@ -102,7 +75,7 @@ TEST_F(RunnerEffects, AnObstacleDeathMakesNoSplash) {
     StartRun();
     Touch("Obstacle_bottom");
     ASSERT_EQ(runner().GetStatus(), State::DEADBYCOL);
-    game.Run("seconds 1");
+    game->Run("seconds 1");
     EXPECT_EQ(splash().count(), 0);
 }
 
@@ -110,7 +83,7 @@ TEST_F(RunnerEffects, TheDashTrailsAfterImagesOfTheRunnerForTheDashOnly) {
     gc().SetSkin(Skin::Dino);
     StartRun();
     runner().SetPowerMode(true);
-    game.Run("frames 20");
+    game->Run("frames 20");
     ASSERT_TRUE(runner().obj_DashEffect->activeInHierarchy());
     EXPECT_GE(trail().shownGhosts(), 4);
     const float bodyX = body().gameObject().position().x;
@@ -124,11 +97,11 @@ TEST_F(RunnerEffects, TheDashTrailsAfterImagesOfTheRunnerForTheDashOnly) {
     }
 
     runner().SetPowerMode(false);
-    game.Run("frames 1");
+    game->Run("frames 1");
     EXPECT_FALSE(runner().obj_DashEffect->activeInHierarchy());
     // The next dash starts without the last one's trail.
     runner().SetPowerMode(true);
-    game.Run("frames 1");
+    game->Run("frames 1");
     EXPECT_LE(trail().shownGhosts(), 1);
 }
 

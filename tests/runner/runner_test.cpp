@@ -14,7 +14,7 @@
 #include "scenes/GameScene.h"
 #include "scenes/stage/RunnerBuilder.h"
 #include "scenes/stage/WorldBuilder.h"
-#include "support/HeadlessGame.h"
+#include "support/RunnerGame.h"
 #include "world/BlockUnit.h"
 
 namespace {
@@ -26,35 +26,9 @@ using State = pimoly::EnumExpression::Player_State;
 using Skin = pimoly::EnumExpression::PlayerSkinType;
 using GameStatus = GameController::GameStatus;
 
-constexpr const char* kScene = "game_with_runner";
-
-// The scene "game" as the game builds it, with the world and the runner.
-void BuildGameWithRunner(engine::World& world) {
-    scenes::BuildGameScene(world);
-}
-
-class Runner : public ::testing::Test {
+class Runner : public testsupport::RunnerGameTest {
   protected:
-    void SetUp() override {
-        game.reset();
-        game = std::make_unique<testsupport::HeadlessGame>(engine::AppOptions{}, std::string());
-        ASSERT_TRUE(game->ok()) << game->error();
-        game->world().scenes().Register(kScene, BuildGameWithRunner);
-        ASSERT_TRUE(game->world().scenes().LoadScene(kScene));
-        game->Run("frames 2");
-        gc().SetStatus(GameStatus::Main, false);
-        game->Run("frames 30");
-    }
-
-    GameController& gc() { return *GameController::instance(); }
-    IngameManager& run() { return *IngameManager::instance(); }
-    PlayerController& runner() { return *gc().m_Player.get(); }
     float Y() { return runner().gameObject().localPosition().y; }
-
-    void StartRun() {
-        gc().inputEable = true;
-        gc().StartGame();
-    }
 
     // Frames until the runner walks again; the highest local y on the way.
     float Peak(int maxFrames = 240) {
@@ -67,23 +41,6 @@ class Runner : public ::testing::Test {
         ADD_FAILURE() << "the runner never landed";
         return top;
     }
-
-    // A collider of this tag, as the world's blocks carry them: block / obstacle / collider.
-    engine::Collider2D& Contact(const std::string& tag, int blockId = 0) {
-        auto& world = game->world();
-        auto* block = world.CreateGameObject("testBlock");
-        block->SetLocalPosition({20.0f, 20.0f, 0.0f});  // far from the real world's colliders
-        block->AddComponent<pimoly::BlockUnit>()->blockID = blockId;
-        engine::GameObject* holder = block;
-        if (tag == "Obstacle_bottom" || tag == "Obstacle_top")
-            holder = world.CreateGameObject("collider", world.CreateGameObject("obstacle", block));
-        holder->SetTag(tag);
-        return *holder->AddComponent<engine::BoxCollider2D>();
-    }
-
-    void Touch(const std::string& tag, int blockId = 0) { runner().OnCollisionObject(Contact(tag, blockId)); }
-
-    std::unique_ptr<testsupport::HeadlessGame> game;
 };
 
 TEST_F(Runner, JumpHeightsAtBothSpeeds) {

@@ -15,6 +15,7 @@
 #include "platform/app/Application.h"
 #include "platform/automation/ScriptRunner.h"
 #include "scenes/GameScenes.h"
+#include "support/demo/DemoScene.h"
 
 namespace testsupport {
 
@@ -34,7 +35,8 @@ inline int ClosedLoopbackPort() {
     return port;
 }
 
-// The real game, headless and in process, driven by automation commands.
+// The real game, headless and in process, driven by automation commands; besides the game's scenes it
+// knows the engine's test stand, the scene "demo".
 class HeadlessGame {
   public:
     explicit HeadlessGame(engine::AppOptions options = {}, std::string scene = {}) {
@@ -58,6 +60,7 @@ class HeadlessGame {
         error_ = error;
         if (!ok_) return;
         scenes::RegisterGameScenes(*app_);
+        app_->world().scenes().Register(std::string(kDemoSceneName), BuildDemoScene);
         const std::string first = scene.empty() ? scenes::StartSceneName() : scene;
         ok_ = app_->world().scenes().LoadScene(first);
         runner_ = std::make_unique<engine::ScriptRunner>(*app_, out_, err_);

@@ -18,6 +18,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/SpriteAtlas.h"
 #include "support/Pixels.h"
+#include "support/TestData.h"
 
 namespace engine {
 namespace {
@@ -368,7 +369,7 @@ TEST(ParticleRendering, ParticlesDrawAsShapesOrSprites) {
          {{100, 100, true}, {100, 55, true}, {55, 55, false}, {145, 145, false}}},
         {"stopped", ParticleSystem::Shape::kSquare, false, true, {{100, 100, false}}},
     };
-    const auto atlas = SpriteAtlas::LoadFolder(PIMOLY_ASSET_DIR "/test/atlas/basic");
+    const auto atlas = SpriteAtlas::LoadFolder(testsupport::TestDataPath("atlas/basic"));
     ASSERT_NE(atlas, nullptr);
     for (const Case& c : cases) {
         ParticleWorld w;

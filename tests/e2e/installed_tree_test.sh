@@ -30,7 +30,6 @@ for file in bin/pimoly bin/pimoly-server share/applications/pimoly.desktop \
     share/pimoly/content/ourgames.json share/pimoly/console.json; do
     [ -s "$tree/$file" ] || fail "$file is not installed"
 done
-[ ! -e "$tree/share/pimoly/assets/test" ] || fail "the test fixtures are installed"
 [ ! -e "$tree/share/pimoly/assets/sound/.stamp" ] || fail "the build's stamp file is installed"
 if find "$tree" -name '*_tests' -o -name '*_bench' -o -name 'pimoly_server_load' | grep -q .; then
     fail "tests or benchmarks are installed"

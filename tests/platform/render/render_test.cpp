@@ -28,13 +28,14 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextLabel.h"
 #include "support/Pixels.h"
+#include "support/TestData.h"
 
 namespace engine {
 namespace {
 
 using testsupport::PixelAt;
 
-const std::string kBasicAtlas = PIMOLY_ASSET_DIR "/test/atlas/basic";
+const std::string kBasicAtlas = testsupport::TestDataPath("atlas/basic");
 
 testing::AssertionResult Near(SDL_Color actual, SDL_Color expected, int tolerance = 4) {
     auto off = [&](Uint8 a, Uint8 e) { return std::abs(int(a) - int(e)) > tolerance; };

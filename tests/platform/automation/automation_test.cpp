@@ -25,15 +25,17 @@ struct ProcessResult {
     std::string out;
 };
 
-// What the run prints goes to the result; `redirect` says where (by default both streams).
+// The real executable in its own start scene; what the run prints goes to the result, `redirect` says
+// where (by default both streams).
 ProcessResult RunExe(const std::string& arguments, const std::string& script,
                      const std::string& redirect = "2>&1") {
     const auto dir = std::filesystem::temp_directory_path() / ("pimoly-exe-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto scriptPath = dir / "script.txt";
     std::ofstream(scriptPath) << script;
-    const std::string cmd = std::string(PIMOLY_EXE) + " --headless " + scriptPath.string() +
-                            " --scene demo --data-dir " + (dir / "data").string() + " " + arguments + " " +
+    const std::string cmd = std::string(PIMOLY_EXE) + " --headless " + scriptPath.string() + " --data-dir " +
+                            (dir / "data").string() + " --server https://127.0.0.1:" +
+                            std::to_string(testsupport::ClosedLoopbackPort()) + " " + arguments + " " +
                             redirect;
     ProcessResult result{0, {}};
     FILE* pipe = popen(cmd.c_str(), "r");
@@ -45,10 +47,14 @@ ProcessResult RunExe(const std::string& arguments, const std::string& script,
     return result;
 }
 
-TEST(AutomationExe, DumpReportsTheEngineKeysInOrder) {
-    const auto r = RunExe("--seed 7", "frames 30\ndump\nquit\n");
-    ASSERT_EQ(r.status, 0) << r.out;
-    const auto dump = nlohmann::ordered_json::parse(r.out);
+TEST(Automation, DumpReportsTheEngineKeysInOrder) {
+    engine::AppOptions options;
+    options.seed = 7;
+    testsupport::HeadlessGame game(options, "demo");
+    ASSERT_TRUE(game.ok()) << game.error();
+    ASSERT_TRUE(game.Run("frames 30"));
+    ASSERT_TRUE(game.Run("dump"));
+    const auto dump = nlohmann::ordered_json::parse(game.TakeOutput());
     std::vector<std::string> keys;
     for (const auto& item : dump.items()) keys.push_back(item.key());
     // Every key in the documented order; the game's keys read null in a scene without the game.

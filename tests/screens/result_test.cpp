@@ -25,7 +25,7 @@
 #include "screens/UI_Result.h"
 #include "services/FirebaseManager.h"
 #include "services/SocialManager.h"
-#include "support/HeadlessGame.h"
+#include "support/RunnerGame.h"
 #include "world/BlockUnit.h"
 
 namespace {
@@ -75,44 +75,27 @@ TEST(ResultShareText, TheDistanceInMetresRoundedToTwoDecimalsWithGroupedThousand
     for (const auto& c : cases) EXPECT_EQ(pimoly::FormatShareResult(c.text, c.score), c.shared) << c.score;
 }
 
-class ResultScreen : public ::testing::Test {
+class ResultScreen : public testsupport::RunnerGameTest {
   protected:
-    void SetUp() override { StartGame(engine::AppOptions{}); }
-
-    void StartGame(engine::AppOptions options) {
+    void OnLoaded() override {
         screen = nullptr;
-        game.reset();
-        game = std::make_unique<testsupport::HeadlessGame>(options);
-        ASSERT_TRUE(game->ok()) << game->error();
-        game->world().scenes().Register("game_with_runner", scenes::BuildGameScene);
-        ASSERT_TRUE(game->world().scenes().LoadScene("game_with_runner"));
         auto* root = game->world().FindIncludingInactive("UIController/UI_Result");
         ASSERT_NE(root, nullptr);
         // The scene may not build the screen's tree yet; build it here then.
         if (!root->Find("btn_home")) pimoly::BuildResultScreen(game->world(), *root);
         screen = root->GetComponent<UI_Result>();
         ASSERT_NE(screen, nullptr);
-        game->Run("frames 2");
-        gc().SetStatus(GameStatus::Main, false);
-        game->Run("frames 30");
     }
 
-    GameController& gc() { return *GameController::instance(); }
     bool Shown(engine::GameObject* object) { return object && object->activeInHierarchy(); }
     std::string Status() { return game->Dump()["status"].get<std::string>(); }
 
     // A run of about a second that falls into a hole with no continue left.
     void EndRun() {
-        gc().inputEable = true;
-        gc().StartGame();
+        StartRun();
         game->Run("seconds 1");
         gc().retryCnt = 0;
-        auto& world = game->world();
-        auto* block = world.CreateGameObject("testBlock");
-        block->SetLocalPosition({20.0f, 20.0f, 0.0f});
-        block->AddComponent<pimoly::BlockUnit>()->blockID = 0;
-        block->SetTag("Hole");
-        gc().m_Player.get()->OnCollisionObject(*block->AddComponent<engine::BoxCollider2D>());
+        Touch("Hole");
         for (int i = 0; i < 120 && gc().GetStatus() != GameStatus::Result; ++i) game->Run("frames 1");
         ASSERT_EQ(gc().GetStatus(), GameStatus::Result);
         game->Run("seconds 1");
@@ -125,7 +108,6 @@ class ResultScreen : public ::testing::Test {
         EXPECT_EQ(out.find("not pressed"), std::string::npos) << path << ": " << out;
     }
 
-    std::unique_ptr<testsupport::HeadlessGame> game;
     UI_Result* screen = nullptr;
 };
 

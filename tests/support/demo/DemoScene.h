@@ -12,11 +12,13 @@ class MusicSource;
 class TextLabel;
 }  // namespace engine
 
-namespace scenes {
+namespace testsupport {
 
 inline constexpr std::string_view kDemoSceneName = "demo";
 
-// A stand-in scene that exercises the whole stack: scrolling blocks, a jumping character, text, sound.
+// The engine's test stand: a small scene that exercises the whole stack (scrolling blocks, a jumping
+// character, text, sound) without the game. Built into the tests only; the headless game of the tests
+// registers it next to the game's scenes.
 void BuildDemoScene(engine::World& world);
 
 // Moves its object left and wraps it around a strip of the given length.
@@ -72,4 +74,4 @@ class DemoJumper : public engine::Component {
     bool airborne_ = false;
 };
 
-}  // namespace scenes
+}  // namespace testsupport

@@ -14,6 +14,7 @@
 #include "platform/animation/TimelineAnimation.h"
 #include "platform/render/SpriteAtlas.h"
 #include "platform/render/SpriteRenderer.h"
+#include "support/TestData.h"
 
 namespace engine {
 namespace {
@@ -22,9 +23,9 @@ using Strings = std::vector<std::string>;
 
 // Binary fractions, so frame boundaries fall exactly where the test expects them.
 constexpr double kStep = 1.0 / 16.0;
-const char* const kRunner =
-    "test/animation/runner";  // walk 2 x 0.125 s, jump 2 x 0.25 s, landing 4 x 0.125 s
-const char* const kObstacle = "test/animation/obstacle";  // default, drop
+// Resource paths under tests/data, read while it stands for the assets (TestDataAsAssets).
+const char* const kRunner = "animation/runner";      // walk 2 x 0.125 s, jump 2 x 0.25 s, landing 4 x 0.125 s
+const char* const kObstacle = "animation/obstacle";  // default, drop
 
 // Hears the frame events of the test controllers, in order.
 class Recorder : public Component {
@@ -88,6 +89,7 @@ class AnimatorTest : public testing::Test {
     }
     static Recorder& RecorderOf(const Animator& a) { return *a.gameObject().GetComponent<Recorder>(); }
 
+    testsupport::TestDataAsAssets testData;
     World world;
     std::shared_ptr<const AnimatorController> runner;
     Recorder* recorder = nullptr;
@@ -310,7 +312,7 @@ TEST_F(AnimatorTest, TimeScaleZeroFreezesScaledAnimatorsOnly) {
 
 TEST_F(AnimatorTest, ControllersAreKeptByPathAndAtlas) {
     EXPECT_EQ(AnimatorController::Load(kRunner), runner);
-    const auto atlas = SpriteAtlas::LoadFolder(PIMOLY_ASSET_DIR "/test/animation/sprites");
+    const auto atlas = SpriteAtlas::LoadFolder(testsupport::TestDataPath("animation/sprites"));
     ASSERT_NE(atlas, nullptr);
     const auto withAtlas = AnimatorController::Load(kRunner, atlas);
     ASSERT_NE(withAtlas, nullptr);
@@ -405,7 +407,8 @@ TEST(AnimatorControllerTest, BadDataGivesNoController) {
 }
 
 TEST(AnimatorControllerTest, AFileThatIsMissingOrBrokenGivesNoController) {
-    for (const char* path : {"test/animation/none", "test/animation/broken", "../animation/runner", ""}) {
+    const testsupport::TestDataAsAssets testData;
+    for (const char* path : {"animation/none", "animation/broken", "../animation/runner", ""}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(AnimatorController::Load(path), nullptr);
     }
@@ -413,9 +416,10 @@ TEST(AnimatorControllerTest, AFileThatIsMissingOrBrokenGivesNoController) {
 
 // Missing art is no reason to stop: states and events run, the frames show placeholders.
 TEST(AnimatorControllerTest, MissingSpritesShowPlaceholders) {
-    const char* const json = R"({"atlas":"test/animation/no_such_atlas","states":[
+    const testsupport::TestDataAsAssets testData;
+    const char* const json = R"({"atlas":"animation/no_such_atlas","states":[
         {"name":"a","fps":8,"frames":["walk_0","walk_1"],"events":[{"frame":1,"name":"CallbackAnimation"}]}]})";
-    const auto atlas = SpriteAtlas::LoadFolder(PIMOLY_ASSET_DIR "/test/animation/sprites");
+    const auto atlas = SpriteAtlas::LoadFolder(testsupport::TestDataPath("animation/sprites"));
     ASSERT_NE(atlas, nullptr);
     const auto noAtlas = AnimatorController::Parse(json);
     const auto noSprite = AnimatorController::Parse(

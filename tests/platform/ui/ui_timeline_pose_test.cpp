@@ -11,6 +11,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiGraphics.h"
 #include "platform/ui/UiTimelinePose.h"
+#include "support/TestData.h"
 
 namespace engine {
 namespace {
@@ -31,7 +32,7 @@ class TimelinePoseTest : public ::testing::Test {
         label->color.a = 0.5f;
         animation = element->AddComponent<TimelineAnimation>();
         pose = element->AddComponent<TimelinePose>();
-        atlas = SpriteAtlas::LoadFolder(PIMOLY_ASSET_DIR "/test/atlas/basic");
+        atlas = SpriteAtlas::LoadFolder(testsupport::TestDataPath("atlas/basic"));
         ASSERT_TRUE(atlas);
         pose->frames = {atlas->Get("red_square"), atlas->Get("blue_circle")};
         restSprite = atlas->Get("stripes");

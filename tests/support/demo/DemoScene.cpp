@@ -1,4 +1,4 @@
-#include "scenes/demo/DemoScene.h"
+#include "support/demo/DemoScene.h"
 
 #include <string>
 
@@ -13,7 +13,7 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextLabel.h"
 
-namespace scenes {
+namespace testsupport {
 
 using engine::GameObject;
 using engine::Vector3;
@@ -156,4 +156,4 @@ void BuildDemoScene(engine::World& world) {
     jumper->counter = countLabel;
 }
 
-}  // namespace scenes
+}  // namespace testsupport
