@@ -90,8 +90,9 @@ def load_commands():
     return commands
 
 
-def preprocess_args(args, directory, source):
-    # Keep the compiler and its flags; drop what compiles or writes (-c, -o, dependency files).
+def preprocess_args(args, directory, compiled):
+    # The compiler and its flags, without what compiles or writes (-c, -o, dependency files) and
+    # without the file the command compiles.
     out, skip = [args[0]], False
     for a in args[1:]:
         if skip:
@@ -100,24 +101,47 @@ def preprocess_args(args, directory, source):
             skip = True
         elif a in ("-c", "-MD", "-MMD") or a.startswith(("-o", "-MF", "-MT", "-MQ")):
             continue
-        elif os.path.normpath(os.path.join(directory, a)) == source:
+        elif os.path.normpath(os.path.join(directory, a)) == compiled:
             continue
         else:
             out.append(a)
-    return out + ["-E", "-H", "-o", os.devnull, source]
+    return out
+
+
+def flags_for(source, commands):
+    """The build's folder and command for a .cpp, and the file it compiles; for a header, those of a .cpp
+    of the nearest folder (its own, then each one above) that holds one at any depth, so that it sees the
+    same include folders. None when the build has none."""
+    if source in commands:
+        return commands[source] + (source,)
+    if not source.endswith(".h"):
+        return None
+    folder = os.path.dirname(source)
+    while folder.startswith(root):
+        near = sorted(f for f in commands if f.startswith(folder + os.sep))
+        if near:
+            return commands[near[0]] + (near[0],)
+        folder = os.path.dirname(folder)
+    return None
 
 
 def check(source, commands):
-    if source in commands:
-        directory, args = commands[source]
-        cmd = preprocess_args(args, directory, source)
+    found = flags_for(source, commands)
+    is_header = source.endswith(".h")
+    if found:
+        directory, args, compiled = found
+        cmd = preprocess_args(args, directory, compiled)
     else:
-        directory = root
-        lang = ["-x", "c++"] if source.endswith(".h") else []
-        cmd = ["c++"] + fallback_flags + lang + ["-E", "-H", "-o", os.devnull, source]
-    run = subprocess.run(cmd, cwd=directory, capture_output=True, text=True)
+        directory, cmd = root, ["c++"] + fallback_flags
+    # A header goes in as the one include of a unit read from standard input, as a .cpp would have it.
+    cmd += (["-x", "c++"] if is_header else []) + ["-E", "-H", "-o", os.devnull]
+    cmd.append("-" if is_header else source)
+    stdin = f'#include "{source}"\n' if is_header else None
+    run = subprocess.run(cmd, cwd=directory, input=stdin, capture_output=True, text=True)
     if run.returncode != 0:
-        return source, None, run.stderr.strip()
+        # The compiler's own messages, without the include tree -H printed before them.
+        messages = [line for line in run.stderr.splitlines() if not re.match(r"^\.+[!x]? ", line)]
+        return source, None, "\n".join(messages).strip()
     chain, leaks = [], []
     for line in run.stderr.splitlines():
         m = re.match(r"^(\.+)[!x]? (.+)$", line)
@@ -128,7 +152,8 @@ def check(source, commands):
         chain.append(header)
         # Report the first SDL header of a chain, not the SDL headers that one includes.
         if is_sdl(header) and not any(is_sdl(h) for h in chain[:-1]):
-            leaks.append(" -> ".join([rel(source)] + [rel(h) for h in chain]))
+            path = [h for h in chain if os.path.normpath(h) != source]
+            leaks.append(" -> ".join([rel(source)] + [rel(h) for h in path]))
     return source, leaks, None
 
 
