@@ -2,8 +2,8 @@
 
 namespace engine {
 
-// Sizes and rects in whole output pixels, laid out as SDL_Point and SDL_Rect are
-// (SdlTypes.h checks), so that drawing code names no SDL type in its headers.
+// Sizes and rects in whole output pixels: what SDL_Point and SDL_Rect hold, named without SDL so that
+// the drawing code's headers need none of it (SdlTypes.h converts).
 struct PixelSize {
     int w = 0;
     int h = 0;
@@ -18,7 +18,7 @@ struct PixelRect {
     constexpr bool operator==(const PixelRect&) const = default;
 };
 
-// A rect in output pixels with fractions, laid out as SDL_FRect.
+// A rect in output pixels with fractions, as SDL_FRect.
 struct OutputRect {
     float x = 0.0f;
     float y = 0.0f;
