@@ -6,17 +6,19 @@
 # Usage: tools/check_sdl_includes.sh [-b BUILD_DIR] [PATH...]
 #   PATH       files or folders to check (default: every .cpp and .h under src/ outside src/platform/,
 #              which includes src/main.cpp). A folder is searched for .cpp and .h files.
-#   -b DIR     build folder whose compile_commands.json gives each .cpp its flags (default: build-h).
-#              A file the build does not compile (and every header, preprocessed on its own) gets
-#              -I src -I tests plus SDL2's include folders, so that a leaked SDL include is found.
-# Each file is run through the compiler's preprocessor with -H; nothing is compiled or written.
+#   -b DIR     build folder (relative to the repository, default build-h) whose compile_commands.json
+#              gives each .cpp its flags; a header takes those of the nearest .cpp the build compiles.
+#              Without one, -I src -I tests plus SDL2's include folders, so a leaked include is found.
+# Each file goes through the compiler's preprocessor with -H; nothing is compiled or written. Exit
+# status 1 when a file reaches SDL or could not be preprocessed (a header not found), else 0.
+# PIMOLY_JOBS sets how many run at once (default 4).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=build-h
 while getopts "b:h" opt; do
   case $opt in
     b) build=$OPTARG ;;
-    *) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+    *) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -138,9 +140,15 @@ def check(source, commands):
     cmd.append("-" if is_header else source)
     stdin = f'#include "{source}"\n' if is_header else None
     run = subprocess.run(cmd, cwd=directory, input=stdin, capture_output=True, text=True)
-    if run.returncode != 0:
-        # The compiler's own messages, without the include tree -H printed before them.
-        messages = [line for line in run.stderr.splitlines() if not re.match(r"^\.+[!x]? ", line)]
+    # An #error (a build setting missing without the build's flags) leaves the include tree whole; a
+    # header that is not found cuts it short, and then nothing can be said about the file.
+    if run.returncode != 0 and "fatal error" in run.stderr:
+        messages = []
+        for line in run.stderr.splitlines():
+            if line.startswith("Multiple include guards may be useful for:"):
+                break
+            if not re.match(r"^\.+[!x]? ", line):
+                messages.append(line)
         return source, None, "\n".join(messages).strip()
     chain, leaks = [], []
     for line in run.stderr.splitlines():
