@@ -1,5 +1,7 @@
 #include "platform/AssetFiles.h"
 
+#include <SDL_rwops.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>

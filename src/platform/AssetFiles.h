@@ -1,10 +1,10 @@
 #pragma once
 
-#include <SDL_rwops.h>
-
 #include <optional>
 #include <string>
 #include <vector>
+
+struct SDL_RWops;
 
 namespace engine {
 

@@ -1,14 +1,17 @@
 #include "platform/app/Application.h"
 
+#include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <type_traits>
 
 #include "platform/Paths.h"
 #include "platform/Services.h"
@@ -38,6 +41,9 @@
 #endif
 
 namespace engine {
+
+// The finger lists in the header hold SDL's ids without naming SDL's type.
+static_assert(std::is_same_v<SDL_FingerID, int64_t>);
 
 namespace {
 // A headless frame takes no real time, so it waits for the answers in flight: each arrives in the frame
@@ -491,7 +497,7 @@ void Application::HandleEvent(const SDL_Event& e) {
             // Finger positions are fractions of the window.
             const Vector2 at =
                 WindowToLogical(e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h));
-            const SDL_FingerID id = e.tfinger.fingerId;
+            const int64_t id = e.tfinger.fingerId;
             const bool isPointer = pointerFinger_ == id;
             if (e.type == SDL_FINGERDOWN) {
                 if (std::find(fingersDown_.begin(), fingersDown_.end(), id) != fingersDown_.end()) break;
@@ -580,11 +586,10 @@ void Application::CountMeasuredFrame() {
 bool Application::SaveScreenshot(const std::string& path, std::string* error) {
     const Screen& screen = world_->screen();
     // Kept while the size stays: a new renderer would make every atlas page and text a texture again.
-    const SDL_Point size{std::max(screen.width(), 1), std::max(screen.height(), 1)};
-    if (!screenshotTarget_ || screenshotTarget_->device().outputSize().x != size.x ||
-        screenshotTarget_->device().outputSize().y != size.y) {
+    const PixelSize size{std::max(screen.width(), 1), std::max(screen.height(), 1)};
+    if (!screenshotTarget_ || screenshotTarget_->device().outputSize() != size) {
         screenshotTarget_.reset();
-        auto target = std::make_unique<OffscreenTarget>(size.x, size.y);
+        auto target = std::make_unique<OffscreenTarget>(size.w, size.h);
         if (!target->valid()) {
             *error = "cannot create an offscreen target";
             return false;

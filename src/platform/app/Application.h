@@ -1,7 +1,6 @@
 #pragma once
 
-#include <SDL.h>
-
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -17,6 +16,10 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/automation/Automation.h"
 #include "platform/automation/SessionScript.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+union SDL_Event;
 
 namespace engine {
 
@@ -126,8 +129,9 @@ class Application {
     std::unique_ptr<SessionRecorder> recorder_;
     std::vector<std::string> startingDataFiles_;
     // Fingers now down; the first of them is the pointer, the others are no new touches.
-    std::vector<SDL_FingerID> fingersDown_;
-    std::optional<SDL_FingerID> pointerFinger_;
+    // SDL's finger ids (checked to be int64_t where SDL is included).
+    std::vector<int64_t> fingersDown_;
+    std::optional<int64_t> pointerFinger_;
 };
 
 }  // namespace engine

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include <SDL.h>
 
 #include "platform/render/RenderContext.h"
+#include "platform/render/RenderDevice.h"
 #include "platform/render/RenderSystem.h"
 
 namespace engine {
@@ -19,6 +23,13 @@ Color LerpColor(Color a, Color b, float t) {
             mathf::Lerp(a.a, b.a, t)};
 }
 
+// The rows of a circle being filled: one buffer for every system, reused every frame so that drawing does
+// not allocate.
+std::vector<SDL_FRect>& EllipseSpans() {
+    thread_local std::vector<SDL_FRect> spans;
+    return spans;
+}
+
 }  // namespace
 
 float ParticleSystem::CycleLength() const {
@@ -30,7 +41,7 @@ void ParticleSystem::EnsurePool() {
     if (pool_.size() == capacity) return;
     pool_.resize(capacity);
     live_ = std::min(live_, capacity);
-    spans_.reserve(128);  // rows of the tallest circle; grows once if one is taller
+    EllipseSpans().reserve(128);  // rows of the tallest circle; grows once if one is taller
 }
 
 void ParticleSystem::Play() {
@@ -179,9 +190,9 @@ void ParticleSystem::Draw(RenderContext& context, const CameraView& view) {
         const ParticleState s = StateOf(pool_[i], position, scale);
         const Rect world{s.position.x - s.size.x * 0.5f, s.position.y - s.size.y * 0.5f, s.size.x, s.size.y};
         if (s.color.a <= 0.0f || !seen.Overlaps(world)) continue;
-        const SDL_FRect out = context.WorldRectToOutput(view, world);
+        const OutputRect out = context.WorldRectToOutput(view, world);
         if (sprite) {
-            context.DrawSpriteOutput(*sprite, rasterScale, out, s.color, SDL_FLIP_NONE);
+            context.DrawSpriteOutput(*sprite, rasterScale, out, s.color, Flip::kNone);
         } else if (shape == Shape::kSquare) {
             context.FillOutputRect(out, s.color);
         } else {
@@ -192,13 +203,14 @@ void ParticleSystem::Draw(RenderContext& context, const CameraView& view) {
 
 // One span per output row: plain rectangles draw the same on every renderer, and the software one (used
 // headless) does this without allocating, unlike triangle geometry.
-void ParticleSystem::FillEllipse(RenderContext& context, const SDL_FRect& box, Color color) {
+void ParticleSystem::FillEllipse(RenderContext& context, const OutputRect& box, Color color) {
     const float rx = box.w * 0.5f;
     const float ry = box.h * 0.5f;
     if (rx <= 0.0f || ry <= 0.0f) return;
     const float cx = box.x + rx;
     const float cy = box.y + ry;
-    spans_.clear();
+    std::vector<SDL_FRect>& spans = EllipseSpans();
+    spans.clear();
     const int top = static_cast<int>(std::floor(box.y));
     const int bottom = static_cast<int>(std::ceil(box.y + box.h));
     for (int y = top; y < bottom; ++y) {
@@ -207,14 +219,14 @@ void ParticleSystem::FillEllipse(RenderContext& context, const SDL_FRect& box, C
         const float half = rx * std::sqrt(1.0f - dy * dy);
         const float left = std::round(cx - half);
         const float right = std::round(cx + half);
-        if (right > left) spans_.push_back({left, static_cast<float>(y), right - left, 1.0f});
+        if (right > left) spans.push_back({left, static_cast<float>(y), right - left, 1.0f});
     }
-    if (spans_.empty()) return;
+    if (spans.empty()) return;
     SDL_Renderer* renderer = context.device().renderer();
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer, ChannelByte(color.r), ChannelByte(color.g), ChannelByte(color.b),
                            ChannelByte(color.a));
-    SDL_RenderFillRectsF(renderer, spans_.data(), static_cast<int>(spans_.size()));
+    SDL_RenderFillRectsF(renderer, spans.data(), static_cast<int>(spans.size()));
 }
 
 void ParticleSystem::OnEnable() {

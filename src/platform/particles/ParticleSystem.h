@@ -1,13 +1,12 @@
 #pragma once
 
-#include <SDL.h>
-
 #include <cstddef>
 #include <memory>
 #include <vector>
 
 #include "platform/World.h"
 #include "platform/render/Drawable.h"
+#include "platform/render/PixelTypes.h"
 #include "platform/render/Sprite.h"
 
 namespace engine {
@@ -113,7 +112,7 @@ class ParticleSystem : public Component, public WorldDrawable {
     void Advance(double seconds);
     void Emit(int count, float age);
     float CycleLength() const;
-    void FillEllipse(RenderContext& context, const SDL_FRect& box, Color color);
+    void FillEllipse(RenderContext& context, const OutputRect& box, Color color);
 
     std::vector<Particle> pool_;
     size_t live_ = 0;
@@ -123,8 +122,6 @@ class ParticleSystem : public Component, public WorldDrawable {
     bool paused_ = false;
     bool emitting_ = false;
     RenderSystem* system_ = nullptr;
-    // Reused every frame so that drawing does not allocate.
-    std::vector<SDL_FRect> spans_;
 };
 
 }  // namespace engine

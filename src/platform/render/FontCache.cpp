@@ -1,5 +1,7 @@
 #include "platform/render/FontCache.h"
 
+#include <SDL_ttf.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>

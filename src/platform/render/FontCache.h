@@ -1,10 +1,10 @@
 #pragma once
 
-#include <SDL_ttf.h>
-
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/render/SdlHandles.h"
 
 namespace engine {
 

@@ -1,5 +1,7 @@
 #include "platform/render/PackedAtlas.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,7 +14,7 @@ const SDL_Surface* AtlasPage::Pixels(size_t raster, SurfacePtr& scratch) const {
     return scratch.get();
 }
 
-size_t AtlasPage::Add(const SDL_Rect& rect, int source, SurfacePtr pixels) {
+size_t AtlasPage::Add(const PixelRect& rect, int source, SurfacePtr pixels) {
     rasters_.push_back({rect, source, std::move(pixels), true});
     ++live_;
     return rasters_.size() - 1;
@@ -52,7 +54,7 @@ PackedAtlas::Placed PackedAtlas::AddPixels(int index, SurfacePtr image) {
         if (at.page >= static_cast<int>(pages_.size())) pages_.resize(at.page + 1);
         pages_[at.page] = page;
     }
-    const SDL_Rect rect{at.x, at.y, image->w, image->h};
+    const PixelRect rect{at.x, at.y, image->w, image->h};
     const size_t raster = page->Add(rect, index, std::move(image));
     return {std::move(page), rect, raster};
 }

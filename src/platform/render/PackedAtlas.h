@@ -24,7 +24,7 @@ class AtlasPage {
     int height() const { return height_; }
     // Rasters ever put on the page, live or retired; new ones only ever come at the end.
     size_t rasterCount() const { return rasters_.size(); }
-    const SDL_Rect& rect(size_t raster) const { return rasters_[raster].rect; }
+    const PixelRect& rect(size_t raster) const { return rasters_[raster].rect; }
     bool live(size_t raster) const { return rasters_[raster].live; }
     size_t liveCount() const { return live_; }
     bool keepsPixels(size_t raster) const { return rasters_[raster].pixels != nullptr; }
@@ -34,13 +34,13 @@ class AtlasPage {
     // Lets go of a raster's kept pixels: a device holds them for as long as the page lives.
     void ReleasePixels(size_t raster) const { rasters_[raster].pixels.reset(); }
 
-    size_t Add(const SDL_Rect& rect, int source, SurfacePtr pixels);
+    size_t Add(const PixelRect& rect, int source, SurfacePtr pixels);
     // Nothing draws from the raster any more; its place stays taken.
     void Retire(size_t raster);
 
   private:
     struct Raster {
-        SDL_Rect rect;
+        PixelRect rect;
         int source;
         // Kept until a device that keeps its texture has them; the only state a device changes.
         mutable SurfacePtr pixels;
@@ -57,7 +57,7 @@ class AtlasPage {
 // Where a sprite's pixels are; a null page means its image could not be rasterised.
 struct PackedSprite {
     std::shared_ptr<const AtlasPage> page;
-    SDL_Rect rect{};
+    PixelRect rect{};
     size_t raster = 0;  // on the page
 };
 
@@ -75,7 +75,7 @@ class PackedAtlas {
     // A raster on one of this atlas's pages, which only its owner changes.
     struct Placed {
         std::shared_ptr<AtlasPage> page;
-        SDL_Rect rect{};
+        PixelRect rect{};
         size_t raster = 0;
 
         PackedSprite packed() const { return {page, rect, raster}; }

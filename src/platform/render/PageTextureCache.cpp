@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/render/SdlTypes.h"
+
 namespace engine {
 
 PageTextureCache::PageTextureCache(SDL_Renderer* renderer)
@@ -57,7 +59,8 @@ void PageTextureCache::Upload(Entry& entry, const AtlasPage& page) {
         SurfacePtr scratch;
         const SDL_Surface* pixels = page.Pixels(i, scratch);
         if (!pixels) continue;
-        if (SDL_UpdateTexture(entry.texture.get(), &page.rect(i), pixels->pixels, pixels->pitch) == 0 &&
+        const SDL_Rect rect = ToSdl(page.rect(i));
+        if (SDL_UpdateTexture(entry.texture.get(), &rect, pixels->pixels, pixels->pitch) == 0 &&
             releasesPixels_) {
             page.ReleasePixels(i);
         }

@@ -1,5 +1,7 @@
 #include "platform/render/PngWriter.h"
 
+#include <SDL.h>
+
 #define ZLIB_CONST
 #include <zlib.h>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <SDL.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/render/SdlHandles.h"
 
 namespace engine {
 

@@ -1,5 +1,7 @@
 #include "platform/render/RasterCache.h"
 
+#include <SDL.h>
+
 #include <unistd.h>
 
 #include <atomic>

@@ -17,7 +17,7 @@ bool RasterJob::RunIfQueued() {
         if (state_ != State::kQueued) return false;
         state_ = State::kRunning;
     }
-    SurfacePtr pixels = (*sources_)[static_cast<size_t>(source_)].Rasterise(size_.x, size_.y);
+    SurfacePtr pixels = (*sources_)[static_cast<size_t>(source_)].Rasterise(size_.w, size_.h);
     {
         std::lock_guard lock(mutex_);
         pixels_ = std::move(pixels);
@@ -98,7 +98,7 @@ class Pool {
 }  // namespace
 
 std::shared_ptr<RasterJob> RasterWorkers::Start(std::shared_ptr<const std::vector<ImageSource>> sources,
-                                                int source, SDL_Point size) {
+                                                int source, PixelSize size) {
     auto job = std::make_shared<RasterJob>(std::move(sources), source, size);
     Pool::Get().Push(job);
     return job;

@@ -14,13 +14,13 @@ namespace engine {
 // rasterises it, or the main thread does so itself when it cannot wait for a worker to come to it.
 class RasterJob {
   public:
-    RasterJob(std::shared_ptr<const std::vector<ImageSource>> sources, int source, SDL_Point size)
+    RasterJob(std::shared_ptr<const std::vector<ImageSource>> sources, int source, PixelSize size)
         : sources_(std::move(sources)), source_(source), size_(size) {}
     RasterJob(const RasterJob&) = delete;
     RasterJob& operator=(const RasterJob&) = delete;
 
     int source() const { return source_; }
-    SDL_Point size() const { return size_; }
+    PixelSize size() const { return size_; }
     bool ready() const;
     // The pixels (null if the picture did not rasterise): waits for a worker already on it, or rasterises
     // here when none is. Once only.
@@ -33,7 +33,7 @@ class RasterJob {
 
     std::shared_ptr<const std::vector<ImageSource>> sources_;
     int source_;
-    SDL_Point size_;
+    PixelSize size_;
     mutable std::mutex mutex_;
     std::condition_variable done_;
     State state_ = State::kQueued;
@@ -46,7 +46,7 @@ class RasterJob {
 class RasterWorkers {
   public:
     static std::shared_ptr<RasterJob> Start(std::shared_ptr<const std::vector<ImageSource>> sources,
-                                            int source, SDL_Point size);
+                                            int source, PixelSize size);
     static void Stop();
     // Threads at most: one core stays with the main thread.
     static int ThreadCount();

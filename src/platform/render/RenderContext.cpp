@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "platform/Screen.h"
+#include "platform/render/RenderDevice.h"
+#include "platform/render/SdlTypes.h"
 #include "platform/render/SpriteAtlas.h"
 
 namespace engine {
@@ -21,7 +23,7 @@ int FontPixels(float size) {
 
 // Edges rounded on their own, so images that touch in the world share an edge on screen: rounding
 // position and size instead leaves one-pixel seams between scrolling tiles.
-SDL_FRect SnapEdges(const SDL_FRect& r) {
+SDL_FRect SnapEdges(const OutputRect& r) {
     const float left = std::round(r.x);
     const float top = std::round(r.y);
     return {left, top, std::round(r.x + r.w) - left, std::round(r.y + r.h) - top};
@@ -31,7 +33,9 @@ SDL_FRect SnapEdges(const SDL_FRect& r) {
 
 ClipScope::ClipScope(RenderContext& context, const Rect& logical) : renderer_(context.device().renderer()) {
     hadClip_ = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
-    SDL_RenderGetClipRect(renderer_, &previous_);
+    SDL_Rect previous{};
+    SDL_RenderGetClipRect(renderer_, &previous);
+    previous_ = FromSdl(previous);
     const float s = context.scale();
     // Edges rounded as the sprite's own edges are, so a full fill and no clip draw the same pixels.
     const int left = static_cast<int>(std::lround(logical.x * s));
@@ -41,7 +45,7 @@ ClipScope::ClipScope(RenderContext& context, const Rect& logical) : renderer_(co
     SDL_Rect clip{left, top, std::max(right - left, 0), std::max(bottom - top, 0)};
     if (hadClip_) {
         SDL_Rect inside{};
-        if (SDL_IntersectRect(&clip, &previous_, &inside) == SDL_TRUE) {
+        if (SDL_IntersectRect(&clip, &previous, &inside) == SDL_TRUE) {
             clip = inside;
         } else {
             clip.w = 0;
@@ -55,24 +59,25 @@ ClipScope::ClipScope(RenderContext& context, const Rect& logical) : renderer_(co
 }
 
 ClipScope::~ClipScope() {
-    SDL_RenderSetClipRect(renderer_, hadClip_ ? &previous_ : nullptr);
+    const SDL_Rect previous = ToSdl(previous_);
+    SDL_RenderSetClipRect(renderer_, hadClip_ ? &previous : nullptr);
 }
 
-float RenderContext::AspectOf(SDL_Point outputSize) {
-    const float width = static_cast<float>(std::max(outputSize.x, 1));
-    const float height = static_cast<float>(std::max(outputSize.y, 1));
+float RenderContext::AspectOf(PixelSize outputSize) {
+    const float width = static_cast<float>(std::max(outputSize.w, 1));
+    const float height = static_cast<float>(std::max(outputSize.h, 1));
     return width / (height / Screen::kLogicalHeight) / Screen::kLogicalHeight;
 }
 
 RenderContext::RenderContext(RenderDevice& device, RasterFrame frame) : device_(device), frame_(frame) {
-    const SDL_Point size = device.outputSize();
-    outputSize_ = {static_cast<float>(std::max(size.x, 1)), static_cast<float>(std::max(size.y, 1))};
+    const PixelSize size = device.outputSize();
+    outputSize_ = {static_cast<float>(std::max(size.w, 1)), static_cast<float>(std::max(size.h, 1))};
     scale_ = outputSize_.y / Screen::kLogicalHeight;
     logicalSize_ = {outputSize_.x / scale_, Screen::kLogicalHeight};
     aspect_ = AspectOf(size);
 }
 
-SDL_FRect RenderContext::ToOutput(const Rect& logical) const {
+OutputRect RenderContext::ToOutput(const Rect& logical) const {
     return {logical.x * scale_, logical.y * scale_, logical.width * scale_, logical.height * scale_};
 }
 
@@ -86,8 +91,7 @@ void RenderContext::DrawSprite(const Sprite* sprite, const Rect& rect, Color tin
         return;
     }
     // Screen-space art is designed in logical pixels.
-    const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-    DrawSpriteOutput(*sprite, scale_, ToOutput(rect), tint, static_cast<SDL_RendererFlip>(flip));
+    DrawSpriteOutput(*sprite, scale_, ToOutput(rect), tint, FlipOf(flipX, flipY));
 }
 
 void RenderContext::DrawPlaceholder(const Rect& rect) {
@@ -111,7 +115,7 @@ Vector2 RenderContext::WorldPointToOutput(const CameraView& view, Vector2 world)
     return screen * scale_;
 }
 
-SDL_FRect RenderContext::WorldRectToOutput(const CameraView& view, const Rect& world) const {
+OutputRect RenderContext::WorldRectToOutput(const CameraView& view, const Rect& world) const {
     // The world rect's top left corner is its minimum x and maximum y.
     const Vector2 topLeft = WorldPointToOutput(view, {world.x, world.y + world.height});
     const float perUnit = OutputPixelsPerWorldUnit(view);
@@ -126,7 +130,7 @@ void RenderContext::Clear(Color color) {
     SDL_RenderClear(r);
 }
 
-void RenderContext::FillOutputRect(const SDL_FRect& rect, Color color) {
+void RenderContext::FillOutputRect(const OutputRect& rect, Color color) {
     if (color.a <= 0.0f || rect.w <= 0.0f || rect.h <= 0.0f) return;
     SDL_Renderer* r = device_.renderer();
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
@@ -136,15 +140,15 @@ void RenderContext::FillOutputRect(const SDL_FRect& rect, Color color) {
     SDL_RenderFillRectF(r, &snapped);
 }
 
-void RenderContext::DrawSpriteOutput(const Sprite& sprite, float rasterScale, const SDL_FRect& dst,
-                                     Color tint, SDL_RendererFlip flip) {
+void RenderContext::DrawSpriteOutput(const Sprite& sprite, float rasterScale, const OutputRect& dst,
+                                     Color tint, Flip flip) {
     if (dst.w <= 0.0f || dst.h <= 0.0f || tint.a <= 0.0f) return;
     const SDL_FRect snapped = SnapEdges(dst);
     // Edges that round together cover no pixel.
     if (snapped.w < 1.0f || snapped.h < 1.0f) return;
-    const SDL_Point size{static_cast<int>(snapped.w), static_cast<int>(snapped.h)};
+    const PixelSize size{static_cast<int>(snapped.w), static_cast<int>(snapped.h)};
     const Vector2 design = sprite.designSize();
-    const SDL_Point natural{PackedAtlas::PixelSize(static_cast<int>(design.x), rasterScale),
+    const PixelSize natural{PackedAtlas::PixelSize(static_cast<int>(design.x), rasterScale),
                             PackedAtlas::PixelSize(static_cast<int>(design.y), rasterScale)};
     const PackedSprite packed = sprite.atlas().Raster(sprite, size, natural, frame_);
     SDL_Texture* texture = device_.PageTexture(packed.page);
@@ -154,17 +158,18 @@ void RenderContext::DrawSpriteOutput(const Sprite& sprite, float rasterScale, co
     }
     SDL_SetTextureColorMod(texture, ChannelByte(tint.r), ChannelByte(tint.g), ChannelByte(tint.b));
     SDL_SetTextureAlphaMod(texture, ChannelByte(tint.a));
-    SDL_RenderCopyExF(device_.renderer(), texture, &packed.rect, &snapped, 0.0, nullptr, flip);
+    const SDL_Rect source = ToSdl(packed.rect);
+    SDL_RenderCopyExF(device_.renderer(), texture, &source, &snapped, 0.0, nullptr, ToSdl(flip));
 }
 
-void RenderContext::DrawPlaceholderOutput(const SDL_FRect& dst) {
+void RenderContext::DrawPlaceholderOutput(const OutputRect& dst) {
     if (dst.w <= 0.0f || dst.h <= 0.0f) return;
     // Loud on purpose: a checker nobody would ship, so a missing image is noticed at once.
     const float cellW = dst.w / kPlaceholderCells;
     const float cellH = dst.h / kPlaceholderCells;
     for (int row = 0; row < kPlaceholderCells; ++row) {
         for (int col = 0; col < kPlaceholderCells; ++col) {
-            const SDL_FRect cell{dst.x + col * cellW, dst.y + row * cellH, cellW, cellH};
+            const OutputRect cell{dst.x + col * cellW, dst.y + row * cellH, cellW, cellH};
             FillOutputRect(cell, (row + col) % 2 == 0 ? kPlaceholderInk : kPlaceholderDark);
         }
     }

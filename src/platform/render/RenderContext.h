@@ -4,12 +4,14 @@
 
 #include "platform/Math.h"
 #include "platform/render/CameraView.h"
+#include "platform/render/PixelTypes.h"
 #include "platform/render/RasterFrame.h"
-#include "platform/render/RenderDevice.h"
+#include "platform/render/SdlHandles.h"
 
 namespace engine {
 
 class Sprite;
+class RenderDevice;
 
 enum class TextAlign { kLeft, kCenter, kRight };
 
@@ -38,7 +40,7 @@ class RenderContext {
     const RasterFrame& rasterFrame() const { return frame_; }
     float aspect() const { return aspect_; }
     // The logical screen's aspect on an output of this many pixels (each side at least one).
-    static float AspectOf(SDL_Point outputSize);
+    static float AspectOf(PixelSize outputSize);
 
     // Screen space, logical pixels.
     void FillRect(const Rect& rect, Color color);
@@ -55,27 +57,27 @@ class RenderContext {
 
     // World to output pixels.
     Vector2 WorldPointToOutput(const CameraView& view, Vector2 world) const;
-    SDL_FRect WorldRectToOutput(const CameraView& view, const Rect& world) const;
+    OutputRect WorldRectToOutput(const CameraView& view, const Rect& world) const;
     float OutputPixelsPerWorldUnit(const CameraView& view) const {
         return outputSize_.y / (2.0f * view.halfHeight);
     }
 
     // Output pixels.
     void Clear(Color color);
-    void FillOutputRect(const SDL_FRect& rect, Color color);
+    void FillOutputRect(const OutputRect& rect, Color color);
     // Drawn 1:1 from a raster of dst's size in whole pixels at a whole-pixel position once that size lasts;
     // until then stretched from the nearest raster. rasterScale: output pixels per design pixel at the
     // screen's density, the size rasterised first when nothing the sprite has comes close.
-    void DrawSpriteOutput(const Sprite& sprite, float rasterScale, const SDL_FRect& dst, Color tint,
-                          SDL_RendererFlip flip);
-    void DrawPlaceholderOutput(const SDL_FRect& dst);
+    void DrawSpriteOutput(const Sprite& sprite, float rasterScale, const OutputRect& dst, Color tint,
+                          Flip flip);
+    void DrawPlaceholderOutput(const OutputRect& dst);
     // Text made at pixelSize and stretched by `stretch`; anchored as DrawText. Returns the output size
     // of the letters (the outline and the shadow stand out of it).
     Vector2 DrawTextOutput(std::string_view text, std::string_view fontPath, int pixelSize, Vector2 anchor,
                            Vector2 stretch, Color color, TextAlign align, const TextEffects& effects = {});
 
   private:
-    SDL_FRect ToOutput(const Rect& logical) const;
+    OutputRect ToOutput(const Rect& logical) const;
 
     RenderDevice& device_;
     float aspect_ = 1.0f;
@@ -99,7 +101,7 @@ class ClipScope {
 
   private:
     SDL_Renderer* renderer_;
-    SDL_Rect previous_{};
+    PixelRect previous_{};
     bool hadClip_ = false;
     bool empty_ = false;
 };

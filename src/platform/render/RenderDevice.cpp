@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/render/SdlTypes.h"
+
 namespace engine {
 
 RenderDevice::RenderDevice(SDL_Renderer* renderer)
     : renderer_(renderer), pages_(renderer), texts_(renderer) {}
 
-SDL_Point RenderDevice::outputSize() const {
-    SDL_Point size{0, 0};
-    SDL_GetRendererOutputSize(renderer_, &size.x, &size.y);
+PixelSize RenderDevice::outputSize() const {
+    PixelSize size;
+    SDL_GetRendererOutputSize(renderer_, &size.w, &size.h);
     return size;
 }
 

@@ -24,7 +24,7 @@ class RenderDevice {
 
     SDL_Renderer* renderer() const { return renderer_; }
     // The output size in pixels.
-    SDL_Point outputSize() const;
+    PixelSize outputSize() const;
 
     SDL_Texture* PageTexture(const std::shared_ptr<const AtlasPage>& page) { return pages_.Get(page); }
     // White text, to be tinted when drawn; empty when the font can't be opened. With an outline, the

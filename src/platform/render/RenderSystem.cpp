@@ -4,6 +4,7 @@
 
 #include "platform/render/Camera.h"
 #include "platform/render/RenderContext.h"
+#include "platform/render/RenderDevice.h"
 #include "platform/render/SpriteRenderer.h"
 
 namespace engine {

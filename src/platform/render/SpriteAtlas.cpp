@@ -1,5 +1,7 @@
 #include "platform/render/SpriteAtlas.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <bit>
 #include <cctype>
@@ -138,21 +140,21 @@ std::shared_ptr<const Sprite> SpriteAtlas::Get(std::string_view name) const {
     return std::shared_ptr<const Sprite>(shared_from_this(), &sprites_[it->second]);
 }
 
-SpriteAtlas::CachedRaster* SpriteAtlas::Find(SpriteRasters& r, SDL_Point size) const {
+SpriteAtlas::CachedRaster* SpriteAtlas::Find(SpriteRasters& r, PixelSize size) const {
     for (CachedRaster& c : r.rasters) {
-        if (c.size.x == size.x && c.size.y == size.y) return &c;
+        if (c.size.w == size.w && c.size.h == size.h) return &c;
     }
     return nullptr;
 }
 
-SpriteAtlas::CachedRaster* SpriteAtlas::Nearest(SpriteRasters& r, SDL_Point size) const {
+SpriteAtlas::CachedRaster* SpriteAtlas::Nearest(SpriteRasters& r, PixelSize size) const {
     // Shrinking keeps an image sharp; enlarging blurs it.
     CachedRaster* covering = nullptr;
     CachedRaster* largest = nullptr;
-    const auto area = [](const CachedRaster* c) { return int64_t{c->size.x} * c->size.y; };
+    const auto area = [](const CachedRaster* c) { return int64_t{c->size.w} * c->size.h; };
     for (CachedRaster& c : r.rasters) {
-        if (c.size.x == 0) continue;
-        if (c.size.x >= size.x && c.size.y >= size.y && (!covering || area(&c) < area(covering)))
+        if (c.size.w == 0) continue;
+        if (c.size.w >= size.w && c.size.h >= size.h && (!covering || area(&c) < area(covering)))
             covering = &c;
         if (!largest || area(&c) > area(largest)) largest = &c;
     }
@@ -162,31 +164,31 @@ SpriteAtlas::CachedRaster* SpriteAtlas::Nearest(SpriteRasters& r, SDL_Point size
 SpriteAtlas::CachedRaster* SpriteAtlas::Slot(SpriteRasters& r, uint64_t frame) const {
     CachedRaster* slot = nullptr;
     for (CachedRaster& c : r.rasters) {
-        if (c.size.x == 0) return &c;
+        if (c.size.w == 0) return &c;
         if (c.lastFrame != frame && (!slot || c.lastUse < slot->lastUse)) slot = &c;
     }
     return slot;
 }
 
-SpriteAtlas::CachedRaster* SpriteAtlas::Make(SpriteRasters& r, int index, SDL_Point size,
+SpriteAtlas::CachedRaster* SpriteAtlas::Make(SpriteRasters& r, int index, PixelSize size,
                                              uint64_t frame) const {
     CachedRaster* slot = Slot(r, frame);
     if (!slot) return nullptr;
     slot->placed.Retire();
-    slot->placed = packed_.Add(index, size.x, size.y);
+    slot->placed = packed_.Add(index, size.w, size.h);
     slot->size = size;
     r.any = true;
     Use(*slot, frame);
     return slot;
 }
 
-SpriteAtlas::CachedRaster* SpriteAtlas::MakeOrQueue(SpriteRasters& r, int index, SDL_Point size,
+SpriteAtlas::CachedRaster* SpriteAtlas::MakeOrQueue(SpriteRasters& r, int index, PixelSize size,
                                                     const RasterFrame& frame) const {
-    const bool big = static_cast<long long>(size.x) * size.y >= kBackgroundPixels;
+    const bool big = static_cast<long long>(size.w) * size.h >= kBackgroundPixels;
     if (!frame.background || !big) return Make(r, index, size, frame.number);
     if (!r.job) r.job = RasterWorkers::Start(packed_.sources(), index, size);
     if (r.any) return nullptr;
-    const SDL_Point standIn{std::max(1, size.x / kStandInDivisor), std::max(1, size.y / kStandInDivisor)};
+    const PixelSize standIn{std::max(1, size.w / kStandInDivisor), std::max(1, size.h / kStandInDivisor)};
     return Make(r, index, standIn, frame.number);
 }
 
@@ -195,7 +197,7 @@ SpriteAtlas::CachedRaster* SpriteAtlas::Collect(SpriteRasters& r, int index, con
     if (frame.background && !r.job->ready()) return nullptr;
     CachedRaster* slot = Slot(r, frame.number);
     if (!slot) return nullptr;
-    const SDL_Point size = r.job->size();
+    const PixelSize size = r.job->size();
     SurfacePtr pixels = r.job->Take();
     r.job.reset();
     slot->placed.Retire();
@@ -211,10 +213,10 @@ void SpriteAtlas::Use(CachedRaster& c, uint64_t frame) const {
     c.lastFrame = frame;
 }
 
-bool SpriteAtlas::Lasts(SpriteRasters& r, SDL_Point size, uint64_t frame) {
+bool SpriteAtlas::Lasts(SpriteRasters& r, PixelSize size, uint64_t frame) {
     WatchedSize* w = nullptr;
     for (WatchedSize& candidate : r.watched) {
-        if (candidate.seen != 0 && candidate.size.x == size.x && candidate.size.y == size.y) {
+        if (candidate.seen != 0 && candidate.size.w == size.w && candidate.size.h == size.h) {
             w = &candidate;
             break;
         }
@@ -238,7 +240,7 @@ bool SpriteAtlas::Lasts(SpriteRasters& r, SDL_Point size, uint64_t frame) {
     return std::popcount(w->seen & 0xFFFFu) >= kStableFrames;
 }
 
-PackedSprite SpriteAtlas::Raster(const Sprite& sprite, SDL_Point size, SDL_Point natural,
+PackedSprite SpriteAtlas::Raster(const Sprite& sprite, PixelSize size, PixelSize natural,
                                  RasterFrame& frame) const {
     if (&sprite.atlas() != this) return {};
     SpriteRasters& r = rasters_[sprite.index()];
@@ -249,11 +251,11 @@ PackedSprite SpriteAtlas::Raster(const Sprite& sprite, SDL_Point size, SDL_Point
         return exact->placed.packed();
     }
     const bool lasts = Lasts(r, size, frame.number);
-    const auto fits = [](SDL_Point p) { return p.x <= kMaxRasterSide && p.y <= kMaxRasterSide; };
+    const auto fits = [](PixelSize p) { return p.w <= kMaxRasterSide && p.h <= kMaxRasterSide; };
     // A first size near the natural one is most likely the size it keeps; one far off (a pop-in from
     // nothing) gets the natural size first, to be stretched until the animation settles.
     const auto near = [](int a, int b) { return 4 * a >= 3 * b && 2 * a <= 3 * b; };
-    const bool firstFits = !r.any && near(size.x, natural.x) && near(size.y, natural.y);
+    const bool firstFits = !r.any && near(size.w, natural.w) && near(size.h, natural.h);
     const bool cooled =
         frame.number < r.lastMadeFrame || frame.number >= r.lastMadeFrame + kRasterCooldownFrames;
     const bool settled = lasts && cooled && frame.budget > 0;
@@ -265,16 +267,16 @@ PackedSprite SpriteAtlas::Raster(const Sprite& sprite, SDL_Point size, SDL_Point
                 r.lastMadeFrame = frame.number;
             }
             ++frame.rasterised;
-            if (made->size.x == size.x && made->size.y == size.y) {
+            if (made->size.w == size.w && made->size.h == size.h) {
                 ++frame.exact;
                 return made->placed.packed();
             }
         }
     }
     CachedRaster* best = Nearest(r, size);
-    const bool enlarges = !best || best->size.x < size.x || best->size.y < size.y;
+    const bool enlarges = !best || best->size.w < size.w || best->size.h < size.h;
     const bool naturalHelps =
-        !best || (!Find(r, natural) && (natural.x > best->size.x || natural.y > best->size.y));
+        !best || (!Find(r, natural) && (natural.w > best->size.w || natural.h > best->size.h));
     if (enlarges && naturalHelps && fits(natural) && (!r.any || frame.budget > 0)) {
         const bool budgeted = r.any;
         if (CachedRaster* made = MakeOrQueue(r, sprite.index(), natural, frame)) {
@@ -291,12 +293,12 @@ PackedSprite SpriteAtlas::Raster(const Sprite& sprite, SDL_Point size, SDL_Point
         ++frame.rasterised;
     }
     Use(*best, frame.number);
-    ++(best->size.x == size.x && best->size.y == size.y ? frame.exact : frame.stretched);
+    ++(best->size.w == size.w && best->size.h == size.h ? frame.exact : frame.stretched);
     return best->placed.packed();
 }
 
 PackedSprite SpriteAtlas::Packed(const Sprite& sprite, float scale) const {
-    const SDL_Point size{PackedAtlas::PixelSize(static_cast<int>(sprite.designSize().x), scale),
+    const PixelSize size{PackedAtlas::PixelSize(static_cast<int>(sprite.designSize().x), scale),
                          PackedAtlas::PixelSize(static_cast<int>(sprite.designSize().y), scale)};
     RasterFrame now;
     return Raster(sprite, size, size, now);

@@ -60,7 +60,7 @@ class SpriteAtlas : public std::enable_shared_from_this<SpriteAtlas> {
     // What to draw the sprite from when it is drawn `size` output pixels big: its raster of exactly that
     // size if it has one or may make one now, else the nearest it has, to be stretched. `natural` is its
     // size at the screen's density and object scale 1, rasterised first when nothing it has comes close.
-    PackedSprite Raster(const Sprite& sprite, SDL_Point size, SDL_Point natural, RasterFrame& frame) const;
+    PackedSprite Raster(const Sprite& sprite, PixelSize size, PixelSize natural, RasterFrame& frame) const;
     // The sprite's pixels at `scale` (output pixels per design pixel), rasterised now if need be.
     PackedSprite Packed(const Sprite& sprite, float scale) const;
     // Pages that hold a raster in use.
@@ -81,13 +81,13 @@ class SpriteAtlas : public std::enable_shared_from_this<SpriteAtlas> {
                                                   const nlohmann::json& settings, bool wholeFolder);
 
     struct CachedRaster {
-        SDL_Point size{0, 0};  // 0 × 0: a free slot
+        PixelSize size{};  // 0 × 0: a free slot
         PackedAtlas::Placed placed;
         uint64_t lastUse = 0;
         uint64_t lastFrame = 0;
     };
     struct WatchedSize {
-        SDL_Point size{0, 0};
+        PixelSize size{};
         uint64_t lastFrame = 0;
         uint32_t seen = 0;  // bit n: asked for n frames before lastFrame
     };
@@ -101,21 +101,21 @@ class SpriteAtlas : public std::enable_shared_from_this<SpriteAtlas> {
         std::shared_ptr<RasterJob> job;
     };
 
-    CachedRaster* Find(SpriteRasters& r, SDL_Point size) const;
+    CachedRaster* Find(SpriteRasters& r, PixelSize size) const;
     // The raster to stretch to `size`: the smallest that covers it, else the largest.
-    CachedRaster* Nearest(SpriteRasters& r, SDL_Point size) const;
+    CachedRaster* Nearest(SpriteRasters& r, PixelSize size) const;
     // Null when every slot was drawn from this frame: a sprite drawn at many sizes at once (particles)
     // stretches the rest rather than rasterising them over each other.
-    CachedRaster* Make(SpriteRasters& r, int index, SDL_Point size, uint64_t frame) const;
+    CachedRaster* Make(SpriteRasters& r, int index, PixelSize size, uint64_t frame) const;
     // Make, or where the frame allows and the raster is big, a job for the workers: then the stand-in
     // if the sprite has nothing yet, else null (the caller stretches what there is).
-    CachedRaster* MakeOrQueue(SpriteRasters& r, int index, SDL_Point size, const RasterFrame& frame) const;
+    CachedRaster* MakeOrQueue(SpriteRasters& r, int index, PixelSize size, const RasterFrame& frame) const;
     // The finished background raster put in a slot; null while it is not finished (the frame can wait
     // only when it is a one-off or not a window's).
     CachedRaster* Collect(SpriteRasters& r, int index, const RasterFrame& frame) const;
     CachedRaster* Slot(SpriteRasters& r, uint64_t frame) const;
     void Use(CachedRaster& c, uint64_t frame) const;
-    static bool Lasts(SpriteRasters& r, SDL_Point size, uint64_t frame);
+    static bool Lasts(SpriteRasters& r, PixelSize size, uint64_t frame);
 
     std::string folder_;
     std::vector<Sprite> sprites_;

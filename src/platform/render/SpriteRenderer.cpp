@@ -12,7 +12,7 @@ namespace {
 
 struct Placement {
     Rect world;
-    int flip = SDL_FLIP_NONE;
+    Flip flip = Flip::kNone;
 };
 
 // A flip is a negative scale: the image mirrors about the pivot.
@@ -25,8 +25,7 @@ std::optional<Placement> Place(Vector3 position, Vector3 scale, Vector2 size, Ve
     if (w <= 0.0f || h <= 0.0f) return std::nullopt;
     const float left = position.x - (sx >= 0.0f ? pivot.x : 1.0f - pivot.x) * w;
     const float bottom = position.y - (sy >= 0.0f ? pivot.y : 1.0f - pivot.y) * h;
-    return Placement{{left, bottom, w, h},
-                     (sx < 0.0f ? SDL_FLIP_HORIZONTAL : 0) | (sy < 0.0f ? SDL_FLIP_VERTICAL : 0)};
+    return Placement{{left, bottom, w, h}, FlipOf(sx < 0.0f, sy < 0.0f)};
 }
 
 }  // namespace
@@ -63,7 +62,7 @@ void SpriteRenderer::Draw(RenderContext& context, const CameraView& view) {
         // object's scale animates.
         const float rasterScale = context.OutputPixelsPerWorldUnit(view) / sprite->pixelsPerUnit();
         context.DrawSpriteOutput(*sprite, rasterScale, context.WorldRectToOutput(view, p->world), color,
-                                 static_cast<SDL_RendererFlip>(p->flip));
+                                 p->flip);
     } else if (!missingName_.empty()) {
         if (auto bounds = worldBounds())
             context.DrawPlaceholderOutput(context.WorldRectToOutput(view, *bounds));

@@ -1,5 +1,8 @@
 #include "platform/render/TextCache.h"
 
+#include <SDL.h>
+#include <SDL_ttf.h>
+
 namespace engine {
 
 void TextCache::BeginFrame() {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <SDL_ttf.h>
-
 #include <cstdint>
 #include <functional>
 #include <list>

@@ -23,6 +23,7 @@
 #include "platform/render/RenderContext.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/SdlTypes.h"
 #include "platform/render/ShelfPacker.h"
 #include "platform/render/SpriteAtlas.h"
 #include "platform/render/SpriteRenderer.h"
@@ -322,7 +323,8 @@ TEST(SpriteAtlas, EverySpriteLandsOnItsOwnPixelsAcrossPages) {
             EXPECT_TRUE(Near(PixelAt(*pixels, at.x, at.y), colorOf(i), 1)) << "sprite " << i;
         }
         const SDL_Rect onPage{0, 0, p.page->width(), p.page->height()};
-        EXPECT_TRUE(SDL_HasIntersection(&p.rect, &onPage) && p.rect.x + kSide <= onPage.w &&
+        const SDL_Rect rect = ToSdl(p.rect);
+        EXPECT_TRUE(SDL_HasIntersection(&rect, &onPage) && p.rect.x + kSide <= onPage.w &&
                     p.rect.y + kSide <= onPage.h)
             << "sprite " << i;
     }
@@ -330,7 +332,9 @@ TEST(SpriteAtlas, EverySpriteLandsOnItsOwnPixelsAcrossPages) {
     for (int i = 0; i < kCount; ++i) {
         for (int j = i + 1; j < kCount; ++j) {
             if (packed[i].page != packed[j].page) continue;
-            ASSERT_FALSE(SDL_HasIntersection(&packed[i].rect, &packed[j].rect)) << i << " and " << j;
+            const SDL_Rect a = ToSdl(packed[i].rect);
+            const SDL_Rect b = ToSdl(packed[j].rect);
+            ASSERT_FALSE(SDL_HasIntersection(&a, &b)) << i << " and " << j;
         }
     }
 }
