@@ -52,6 +52,7 @@ set(PIMOLY_ENGINE_SOURCES
   platform/render/RenderContext.cpp
   platform/render/RenderDevice.cpp
   platform/render/RenderSystem.cpp
+  platform/render/SdlHandles.cpp
   platform/render/ShelfPacker.cpp
   platform/render/SpriteAtlas.cpp
   platform/render/SpriteRenderer.cpp
@@ -170,9 +171,12 @@ function(pimoly_layer target)
 endfunction()
 
 pimoly_layer(pimoly_engine ${PIMOLY_ENGINE_SOURCES})
-target_link_libraries(pimoly_engine PUBLIC
-  SDL2::SDL2 SDL2_image::SDL2_image SDL2_mixer::SDL2_mixer SDL2_ttf::SDL2_ttf
-  nlohmann_json::nlohmann_json OpenSSL::Crypto CURL::libcurl Threads::Threads ZLIB::ZLIB)
+# SDL is the engine's own business: no header above the engine reaches it, so it is linked privately and
+# a game file that includes an SDL header does not compile.
+target_link_libraries(pimoly_engine
+  PUBLIC nlohmann_json::nlohmann_json
+  PRIVATE SDL2::SDL2 SDL2_image::SDL2_image SDL2_mixer::SDL2_mixer SDL2_ttf::SDL2_ttf
+          OpenSSL::Crypto CURL::libcurl Threads::Threads ZLIB::ZLIB)
 
 pimoly_layer(pimoly_vocabulary ${PIMOLY_VOCABULARY_SOURCES})
 target_link_libraries(pimoly_vocabulary PUBLIC nlohmann_json::nlohmann_json)
