@@ -39,6 +39,7 @@ struct LayoutRow {
     const char* text = "";
     float fontSize = 0.0f;
     std::optional<LocaleText::Id> locale;
+    engine::TextAlign alignment = engine::TextAlign::kCenter;
     engine::Color color = engine::Color::White();
     // Images take the pointer as the layout says unless a row says otherwise; buttons always do, labels
     // never.
@@ -58,6 +59,17 @@ struct LayoutRow {
     LayoutRow TakesPointer(bool takes) const {
         LayoutRow row = *this;
         row.raycast = takes;
+        return row;
+    }
+    LayoutRow Aligned(engine::TextAlign align) const {
+        LayoutRow row = *this;
+        row.alignment = align;
+        return row;
+    }
+    // A label anchored anywhere whose text comes from the locale table (LocaleLabel is centred).
+    LayoutRow Localised(LocaleText::Id id) const {
+        LayoutRow row = *this;
+        row.locale = id;
         return row;
     }
 };

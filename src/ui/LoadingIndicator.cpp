@@ -2,15 +2,28 @@
 
 #include <cmath>
 
-#include "platform/Resources.h"
 #include "platform/ui/Canvas.h"
+#include "ui/LayoutTable.h"
 #include "ui/ScreenLayout.h"
 
 namespace pimoly {
 
 namespace {
+
 constexpr float kCycleSeconds = 0.9f;
-}
+const engine::Color kDim{0.0f, 0.0f, 0.0f, 0.6f};
+
+// The backdrop keeps touches away from the screen under it; the dots sit on a pill of their own, so
+// whatever the screen shows under them does not show through.
+// clang-format off
+const LayoutRow kLoadingLayout[] = {
+    //    name        parent anchor                               position      size              sprite
+    Image("img_back", "",    engine::AnchorPresets::StretchAll,   {0.0f, 0.0f}, {0.0f, 0.0f},     "").TakesPointer(true).Tinted(kDim),
+    Image("img_pill", "",    engine::AnchorPresets::MiddleCenter, {0.0f, 0.0f}, {280.0f, 100.0f}, "ui_loading_back").TakesPointer(false),
+};
+// clang-format on
+
+}  // namespace
 
 void LoadingIndicator::Update() {
     elapsed_ = std::fmod(elapsed_ + world().time().unscaledDeltaTime(), kCycleSeconds);
@@ -28,14 +41,10 @@ engine::GameObject* BuildLoadingIndicator(engine::World& world, engine::GameObje
     auto* root = world.CreateGameObject("obj_loading", &parent);
     // Over every screen and popup, under the fade.
     ScreenCanvas(*root, 80);
-    const ScreenLayout b{world, engine::Resources::LoadAtlas("atlas/atl_ui")};
-    auto* backdrop =
-        b.ImageAt("img_back", root, engine::AnchorPresets::StretchAll, {0.0f, 0.0f}, {0.0f, 0.0f}, "", true);
-    backdrop->color = engine::Color{0.0f, 0.0f, 0.0f, 0.6f};
-    // The dots sit on a pill of their own, so whatever the screen shows under them does not show through.
-    b.ImageAt("img_pill", root, engine::AnchorPresets::MiddleCenter, {0.0f, 0.0f}, {280.0f, 100.0f},
-              "ui_loading_back", false);
+    const ScreenLayout b{world, ScreenAtlas()};
+    BuildLayout(b, *root, kLoadingLayout);
     auto* indicator = root->AddComponent<LoadingIndicator>();
+    // The three dots share a name, so they are not rows (a row's path is unique).
     for (size_t i = 0; i < indicator->dots.size(); ++i) {
         const float x = (static_cast<float>(i) - 1.0f) * 72.0f;
         indicator->dots[i] = b.ImageAt("img_dot", root, engine::AnchorPresets::MiddleCenter, {x, 0.0f},

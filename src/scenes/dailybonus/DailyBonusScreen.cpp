@@ -12,6 +12,7 @@
 #include "platform/ui/UiParticles.h"
 #include "platform/ui/UiTimelinePose.h"
 #include "resources/FontManager.h"
+#include "ui/LayoutTable.h"
 #include "ui/ScreenLayout.h"
 #include "ui/ScreenMotion.h"
 #include "world/ImageAnimation.h"
@@ -24,17 +25,39 @@ using engine::AnchorPresets;
 using engine::AnimatorUpdateMode;
 using engine::Color;
 using engine::GameObject;
+constexpr auto kMiddle = AnchorPresets::MiddleCenter;
+constexpr auto kLeft = AnchorPresets::MiddleLeft;
+constexpr auto kTop = AnchorPresets::TopCenter;
+constexpr auto kTopLeft = AnchorPresets::TopLeft;
 
-// A notice in the middle of the screen that pops in each time it is shown.
-engine::Image* Notice(const ScreenLayout& b, GameObject* root, const char* name, const char* sprite) {
-    auto* notice =
-        b.ImageAt(name, root, AnchorPresets::MiddleCenter, {0.0f, 40.0f}, {560.0f, 220.0f}, sprite);
+// The purse at the top left, where the run's coins fly to; the seconds left at the top, a stopwatch and
+// big digits, with a red panel that beats behind them for the last seconds; the start and end notices in
+// the middle.
+// clang-format off
+const LayoutRow kDailyBonusLayout[] = {
+    //    name                  parent      anchor    position           size              sprite / text
+    Image("img_coin_back",      "",         kTopLeft, {138.0f, -58.0f},  {210.0f, 64.0f},  "ingame_label_back"),
+    Element("grp_coin",         "",         kTopLeft, {138.0f, -58.0f},  {200.0f, 56.0f}),
+    Image("img_coin",           "grp_coin", kLeft,    {28.0f, 0.0f},     {52.0f, 52.0f},   "ingame_coin"),
+    Label("txt_coin",           "grp_coin", kLeft,    {124.0f, 0.0f},    {130.0f, 48.0f},  "0", 38.0f).Aligned(engine::TextAlign::kLeft),
+    Element("obj_coinParticle", "grp_coin", kLeft,    {40.0f, -44.0f},   {52.0f, 52.0f}),
+    Element("grp_time",         "",         kTop,     {0.0f, -66.0f},    {260.0f, 100.0f}),
+    Image("obj_warning",        "grp_time", kMiddle,  {0.0f, 0.0f},      {320.0f, 128.0f}, "daily_warning").Hidden(),
+    Image("img_time_back",      "grp_time", kMiddle,  {0.0f, 0.0f},      {260.0f, 100.0f}, "daily_time_back"),
+    Image("img_watch",          "grp_time", kLeft,    {50.0f, 2.0f},     {80.0f, 80.0f},   "daily_watch_1"),
+    Label("txt_time",           "grp_time", kMiddle,  {35.0f, 0.0f},     {150.0f, 72.0f},  "10", 64.0f),
+    Image("ui_img_start",       "",         kMiddle,  {0.0f, 40.0f},     {560.0f, 220.0f}, "daily_notice_start").Hidden(),
+    Image("ui_img_end",         "",         kMiddle,  {0.0f, 40.0f},     {560.0f, 220.0f}, "daily_notice_end").Hidden(),
+};
+// clang-format on
+
+// A notice pops in each time it is shown.
+engine::Image* Notice(engine::Image* notice) {
     GameObject& object = notice->gameObject();
     auto* timeline = object.AddComponent<engine::TimelineAnimation>();
     if (auto clips = engine::LoadTimelineClips("animation/ui/notice")) timeline->AddClips(std::move(*clips));
     object.AddComponent<engine::TimelinePose>();
     object.AddComponent<ClipOnEnable>()->clip = "appear";
-    object.SetActive(false);
     return notice;
 }
 
@@ -65,40 +88,19 @@ void BuildDailyBonusScreen(engine::World& world, GameObject& screenRoot) {
     auto* screen = screenRoot.GetComponent<UI_DailyBonus>();
     if (!screen) screen = screenRoot.AddComponent<UI_DailyBonus>();
     ScreenCanvas(screenRoot, 10);
-    const ScreenLayout b{world, engine::Resources::LoadAtlas("atlas/atl_ui"), false};
-    GameObject* root = &screenRoot;
+    const ScreenLayout b{world, ScreenAtlas(), false};
+    const BuiltLayout layout = BuildLayout(b, screenRoot, kDailyBonusLayout);
 
-    // The purse, where the run's coins fly to.
-    b.ImageAt("img_coin_back", root, AnchorPresets::TopLeft, {138.0f, -58.0f}, {210.0f, 64.0f},
-              "ingame_label_back");
-    auto* purse = b.Element("grp_coin", root, AnchorPresets::TopLeft, {138.0f, -58.0f}, {200.0f, 56.0f});
-    GameObject* purseObject = &purse->gameObject();
-    b.ImageAt("img_coin", purseObject, AnchorPresets::MiddleLeft, {28.0f, 0.0f}, {52.0f, 52.0f},
-              "ingame_coin");
-    auto* coins = b.Label("txt_coin", purseObject, AnchorPresets::MiddleLeft, {124.0f, 0.0f}, {130.0f, 48.0f},
-                          "0", 38.0f);
-    coins->alignment = engine::TextAlign::kLeft;
-    screen->txt_coin = coins;
-    auto* burst = b.Element("obj_coinParticle", purseObject, AnchorPresets::MiddleLeft, {40.0f, -44.0f},
-                            {52.0f, 52.0f});
-    screen->obj_coinParticle = AddCoinBurst(burst->gameObject(), b.atlas.get());
+    screen->txt_coin = layout.label("grp_coin/txt_coin");
+    screen->obj_coinParticle = AddCoinBurst(layout["grp_coin/obj_coinParticle"], b.atlas.get());
 
-    // The seconds left: a stopwatch and big digits; for the last seconds a red panel beats behind them.
-    auto* timer = b.Element("grp_time", root, AnchorPresets::TopCenter, {0.0f, -66.0f}, {260.0f, 100.0f});
-    GameObject* timerObject = &timer->gameObject();
-    auto* warning = b.ImageAt("obj_warning", timerObject, AnchorPresets::MiddleCenter, {0.0f, 0.0f},
-                              {320.0f, 128.0f}, "daily_warning");
-    GameObject* warningObject = &warning->gameObject();
-    auto* beat = warningObject->AddComponent<engine::Animator>();
+    GameObject& warning = layout["grp_time/obj_warning"];
+    auto* beat = warning.AddComponent<engine::Animator>();
     beat->updateMode = AnimatorUpdateMode::UnscaledTime;
     beat->SetController(PulseController(b.atlas));
-    warningObject->AddComponent<PulseMotion>()->animator = beat;
-    warningObject->SetActive(false);
-    screen->obj_warning = warningObject;
-    b.ImageAt("img_time_back", timerObject, AnchorPresets::MiddleCenter, {0.0f, 0.0f}, {260.0f, 100.0f},
-              "daily_time_back");
-    auto* watchImage = b.ImageAt("img_watch", timerObject, AnchorPresets::MiddleLeft, {50.0f, 2.0f},
-                                 {80.0f, 80.0f}, "daily_watch_1");
+    warning.AddComponent<PulseMotion>()->animator = beat;
+    screen->obj_warning = &warning;
+    auto* watchImage = layout.image("grp_time/img_watch");
     auto* watch = watchImage->gameObject().AddComponent<ImageAnimation>();
     watch->uiImage = watchImage;
     watch->m_atlas = b.atlas;
@@ -107,16 +109,15 @@ void BuildDailyBonusScreen(engine::World& world, GameObject& screenRoot) {
     watch->spritePerFrame = 5;
     watch->SetEnabled(false);
     screen->img_watch = watch;
-    auto* time = b.Label("txt_time", timerObject, AnchorPresets::MiddleCenter, {35.0f, 0.0f}, {150.0f, 72.0f},
-                         "10", 64.0f);
+    auto* time = layout.label("grp_time/txt_time");
     // The score's digits; the screen outlives the scene whose font manager would hold them.
     if (auto digits = engine::Resources::LoadFont(std::string(FontManager::kBitmapFontFolder) +
                                                   FontManager::kScoreFontNormal))
         time->SetFont(std::move(digits));
     screen->txt_time = time;
 
-    screen->ui_img_start = Notice(b, root, "ui_img_start", "daily_notice_start");
-    screen->ui_img_end = Notice(b, root, "ui_img_end", "daily_notice_end");
+    screen->ui_img_start = Notice(layout.image("ui_img_start"));
+    screen->ui_img_end = Notice(layout.image("ui_img_end"));
 }
 
 }  // namespace pimoly
