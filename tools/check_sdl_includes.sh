@@ -6,15 +6,15 @@
 # Usage: tools/check_sdl_includes.sh [-b BUILD_DIR] [PATH...]
 #   PATH       files or folders to check (default: every .cpp and .h under src/ outside src/platform/,
 #              which includes src/main.cpp). A folder is searched for .cpp and .h files.
-#   -b DIR     build folder (relative to the repository, default build-h) whose compile_commands.json
-#              gives each .cpp its flags; a header takes those of the nearest .cpp the build compiles.
+#   -b DIR     build folder (relative to the repository; default build, which scripts/build.sh makes)
+#              whose compile_commands.json gives each .cpp its flags; a header takes those of the nearest .cpp the build compiles.
 #              Without one, -I src -I tests plus SDL2's include folders, so a leaked include is found.
 # Each file goes through the compiler's preprocessor with -H; nothing is compiled or written. Exit
 # status 1 when a file reaches SDL or could not be preprocessed (a header not found), else 0.
 # PIMOLY_JOBS sets how many run at once (default 4).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=build-h
+build=build
 while getopts "b:h" opt; do
   case $opt in
     b) build=$OPTARG ;;
