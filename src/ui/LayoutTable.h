@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "platform/Math.h"
+#include "platform/render/RenderContext.h"
 #include "platform/ui/RectTransform.h"
 #include "ui/ScreenLayout.h"
 
@@ -39,6 +40,8 @@ struct LayoutRow {
     const char* text = "";
     float fontSize = 0.0f;
     std::optional<LocaleText::Id> locale;
+    // Labels: centred unless a row says otherwise.
+    std::optional<engine::TextAlign> alignment;
     engine::Color color = engine::Color::White();
     // Images take the pointer as the layout says unless a row says otherwise; buttons always do, labels
     // never.
@@ -58,6 +61,17 @@ struct LayoutRow {
     LayoutRow TakesPointer(bool takes) const {
         LayoutRow row = *this;
         row.raycast = takes;
+        return row;
+    }
+    LayoutRow Aligned(engine::TextAlign align) const {
+        LayoutRow row = *this;
+        row.alignment = align;
+        return row;
+    }
+    // A label at any anchor whose text comes from the locale table, as a LocaleLabel's does.
+    LayoutRow Localised(LocaleText::Id id) const {
+        LayoutRow row = *this;
+        row.locale = id;
         return row;
     }
 };
