@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "platform/Math.h"
+#include "platform/render/RenderContext.h"
 #include "platform/ui/RectTransform.h"
 #include "ui/ScreenLayout.h"
 

@@ -8,11 +8,8 @@
 #include "ui/ScreenEffects.h"
 
 #include <functional>
-#include <memory>
-#include <string>
 #include <utility>
 
-#include "platform/Resources.h"
 #include "platform/World.h"
 #include "platform/animation/TimelineAnimation.h"
 #include "platform/render/SpriteAtlas.h"
@@ -23,6 +20,7 @@
 #include "platform/ui/UiTimelinePose.h"
 #include "resources/LocaleManager.h"
 #include "screens/UI_Result.h"
+#include "ui/LayoutTable.h"
 #include "ui/ScreenLayout.h"
 
 namespace pimoly {
@@ -32,28 +30,77 @@ namespace {
 using engine::AnchorPresets;
 using engine::Color;
 using engine::GameObject;
-using engine::Vector2;
+using engine::TextAlign;
 using engine::World;
 
-const Color kWhite = Color::White();
-const Color kGold = Color::FromRgba8(255, 201, 60);
+constexpr auto kTop = AnchorPresets::TopCenter;
+constexpr auto kTopRight = AnchorPresets::TopRight;
+constexpr auto kLeft = AnchorPresets::MiddleLeft;
+constexpr auto kMiddle = AnchorPresets::MiddleCenter;
+constexpr auto kRight = AnchorPresets::MiddleRight;
+constexpr auto kBottomLeft = AnchorPresets::BottomLeft;
+constexpr auto kBottomRight = AnchorPresets::BottomRight;
+constexpr auto kStretch = AnchorPresets::StretchAll;
 
-struct Builder : ScreenLayout {
-    // A title that plays its named clip, drawn by a pose that follows the clip.
-    engine::TimelineAnimation* Title(const char* name, GameObject* parent, ScreenTextID id, const char* text,
-                                     Color color) const {
-        auto* rt = Element(name, parent, AnchorPresets::TopCenter, {0.0f, -70.0f}, {620.0f, 90.0f});
-        auto* label = Label("txt_title", &rt->gameObject(), AnchorPresets::MiddleCenter, {0.0f, 0.0f},
-                            {620.0f, 90.0f}, text, 72.0f, color);
-        AsDisplay(label, color == kGold ? kGoldOutline : kInkOutline, 5.0f);
-        label->gameObject().AddComponent<LocaleText>()->id = id;
-        auto* animation = rt->gameObject().AddComponent<engine::TimelineAnimation>();
-        if (auto clips = engine::LoadTimelineClips("animation/ui/result_title"))
-            animation->AddClips(std::move(*clips));
-        rt->gameObject().AddComponent<engine::TimelinePose>();
-        return animation;
-    }
+const Color kGold = Color::FromRgba8(255, 201, 60);
+const Color kBackdrop{0.0f, 0.0f, 0.0f, 0.45f};
+
+// A dark backdrop keeps touches from the world behind the screen. The titles at the top: one of the two
+// shows. The central panel: art, score, standing; the sparkles and the confetti of a new record over it.
+// The purse at the top right; the paid bonus, "+N" with a coin, pops up beside it and rises. The bonus
+// offer under the panel, with its new-record marker. Home and shop at the bottom left, restart and share
+// at the bottom right: round buttons that leave the bonus offer room between them at 4:3.
+// clang-format off
+const LayoutRow kResultLayout[] = {
+    //      name                     parent                   anchor        position            size              sprite / text
+    Image("img_back",                "",                      kStretch,     {0.0f, 0.0f},       {0.0f, 0.0f},     "").TakesPointer(true).Tinted(kBackdrop),
+
+    Element("sp_gameover",           "",                      kTop,         {0.0f, -70.0f},     {620.0f, 90.0f}),
+    LocaleLabel("txt_title",         "sp_gameover",                         {0.0f, 0.0f},       {620.0f, 90.0f},  ScreenTextID::COMM_GAMEOVER, "GAME OVER", 72.0f),
+    Element("sp_bestscore",          "",                      kTop,         {0.0f, -70.0f},     {620.0f, 90.0f}),
+    LocaleLabel("txt_title",         "sp_bestscore",                        {0.0f, 0.0f},       {620.0f, 90.0f},  ScreenTextID::COMM_NEWRECORD, "NEW RECORD!", 72.0f).Tinted(kGold),
+
+    Image("img_panel",               "",                      kMiddle,      {0.0f, 40.0f},      {480.0f, 280.0f}, "result_panel"),
+    Image("obj_bestmirn",            "img_panel",             kLeft,        {-56.0f, 44.0f},    {190.0f, 171.0f}, "result_best_mirn"),
+    Image("obj_gameovermirn",        "img_panel",             kLeft,        {-56.0f, 44.0f},    {190.0f, 171.0f}, "result_gameover_mirn"),
+    Element("obj_best_effect",       "img_panel",             kStretch,     {0.0f, 0.0f},       {0.0f, 0.0f}),
+    Element("obj_best_effect_paper", "img_panel",             kStretch,     {0.0f, 0.0f},       {0.0f, 0.0f}),
+    Label("txt_score",               "img_panel",             kMiddle,      {0.0f, -4.62f},     {440.0f, 64.0f},  "0.00 M", 60.0f),
+    Element("grp_topRank",           "img_panel",             kMiddle,      {0.0f, -70.0f},     {440.0f, 48.0f}),
+    Label("txt_rank",                "img_panel/grp_topRank", kLeft,        {130.0f, 0.0f},     {240.0f, 40.0f},  "TOP", 28.0f).Aligned(TextAlign::kRight).Localised(ScreenTextID::COMM_TOP),
+    Label("txt_rankscore",           "img_panel/grp_topRank", kRight,       {-95.0f, 0.0f},     {170.0f, 40.0f},  "0.0%", 32.0f).Aligned(TextAlign::kLeft),
+
+    Element("grp_coin",              "",                      kTopRight,    {-90.0f, -150.0f},  {160.0f, 56.0f}),
+    Image("img_coin",                "grp_coin",              kLeft,        {26.0f, 0.0f},      {48.0f, 48.0f},   "result_coin"),
+    Label("txt_coin",                "grp_coin",              kLeft,        {110.0f, 0.0f},     {110.0f, 48.0f},  "0", 36.0f).Aligned(TextAlign::kLeft),
+    Element("particle_getcoin",      "grp_coin",              kLeft,        {26.0f, 0.0f},      {48.0f, 48.0f}),
+    Element("grp_getcoin",           "",                      kTopRight,    {-100.0f, -210.0f}, {180.0f, 60.0f}),
+    Image("img_coin",                "grp_getcoin",           kLeft,        {30.0f, 0.0f},      {48.0f, 48.0f},   "main_coin"),
+    Label("text_coinReward",         "grp_getcoin",           kLeft,        {116.0f, 0.0f},     {110.0f, 48.0f},  "0", 40.0f).Tinted(kGold).Aligned(TextAlign::kLeft),
+
+    Button("obj_bonusCoin",          "",                      kMiddle,      {0.0f, -205.0f},    {300.0f, 110.0f}, "result_btn_y"),
+    Image("img_movie",               "obj_bonusCoin",         kLeft,        {50.0f, 4.0f},      {64.0f, 50.0f},   "result_movie"),
+    Image("img_coin",                "obj_bonusCoin",         kMiddle,      {-4.0f, 4.0f},      {48.0f, 48.0f},   "result_coin"),
+    Label("txt_get",                 "obj_bonusCoin",         kRight,       {-64.0f, 24.0f},    {104.0f, 30.0f},  "GET", 24.0f).Localised(ScreenTextID::COMM_GET),
+    Label("txt_coin",                "obj_bonusCoin",         kRight,       {-64.0f, -12.0f},   {104.0f, 40.0f},  "10", 36.0f),
+    Image("obj_bonus",               "obj_bonusCoin",         kTopRight,    {0.0f, 4.0f},       {96.0f, 48.0f},   "result_new"),
+
+    Button("btn_home",               "",                      kBottomLeft,  {70.0f, 85.0f},     {112.0f, 112.0f}, "result_btn_home"),
+    Button("btn_shop",               "",                      kBottomLeft,  {190.0f, 85.0f},    {112.0f, 112.0f}, "result_shop_normal"),
+    Button("btn_restart",            "",                      kBottomRight, {-190.0f, 85.0f},   {112.0f, 112.0f}, "result_btn_restart"),
+    Button("btn_share",              "",                      kBottomRight, {-70.0f, 85.0f},    {112.0f, 112.0f}, "result_btn_share"),
 };
+// clang-format on
+
+// A title plays its named clip, drawn by a pose that follows the clip.
+engine::TimelineAnimation* PlayTitle(GameObject& title, engine::Text* label, engine::Color outline) {
+    ScreenLayout::AsDisplay(label, outline, 5.0f);
+    auto* animation = title.AddComponent<engine::TimelineAnimation>();
+    if (auto clips = engine::LoadTimelineClips("animation/ui/result_title"))
+        animation->AddClips(std::move(*clips));
+    title.AddComponent<engine::TimelinePose>();
+    return animation;
+}
 
 // Draws the reward animation's state: a pop in, a rise, a fade; nothing while idle.
 class RewardCoinMotion : public engine::Component {
@@ -88,7 +135,7 @@ void BuildResultScreen(World& world, GameObject& screenRoot) {
     if (!screen) screen = screenRoot.AddComponent<UI_Result>();
     ScreenCanvas(screenRoot, 10);
 
-    const Builder b{{world, engine::Resources::LoadAtlas("atlas/atl_ui")}};
+    const ScreenLayout b{world, ScreenAtlas()};
     screen->resultSpritePool = {
         b.SpriteNamed("result_shop_normal"),   b.SpriteNamed("result_shop_dino"),
         b.SpriteNamed("result_shop_fox"),      b.SpriteNamed("result_shop_tiger"),
@@ -97,124 +144,59 @@ void BuildResultScreen(World& world, GameObject& screenRoot) {
         b.SpriteNamed("result_coin_off"),      b.SpriteNamed("result_movie"),
         b.SpriteNamed("result_gameover_mirn"),
     };
-    GameObject* root = &screenRoot;
+    const BuiltLayout layout = BuildLayout(b, screenRoot, kResultLayout);
 
-    // A dark backdrop keeps touches from the world behind the screen.
-    auto* backdrop =
-        b.ImageAt("img_back", root, AnchorPresets::StretchAll, {0.0f, 0.0f}, {0.0f, 0.0f}, "", true);
-    backdrop->sprite = nullptr;
-    backdrop->color = Color{0.0f, 0.0f, 0.0f, 0.45f};
+    screen->sp_gameover =
+        PlayTitle(layout["sp_gameover"], layout.label("sp_gameover/txt_title"), kInkOutline);
+    screen->sp_bestscore =
+        PlayTitle(layout["sp_bestscore"], layout.label("sp_bestscore/txt_title"), kGoldOutline);
 
-    // Titles at the top: one of the two shows.
-    screen->sp_gameover = b.Title("sp_gameover", root, ScreenTextID::COMM_GAMEOVER, "GAME OVER", kWhite);
-    screen->sp_bestscore = b.Title("sp_bestscore", root, ScreenTextID::COMM_NEWRECORD, "NEW RECORD!", kGold);
+    screen->obj_bestmirn = &layout["img_panel/obj_bestmirn"];
+    screen->obj_gameovermirn = layout.image("img_panel/obj_gameovermirn");
+    GameObject& effect = layout["img_panel/obj_best_effect"];
+    AddSparkles(effect, b.atlas.get(), {560.0f, 320.0f}, true);
+    screen->obj_best_effect = &effect;
+    screen->ptcBestscoreEffect = &effect;
+    GameObject& paper = layout["img_panel/obj_best_effect_paper"];
+    AddConfetti(paper, {760.0f, 420.0f});
+    screen->obj_best_effect_paper = &paper;
+    screen->ptcBestscorePaperEffect = &paper;
+    screen->txt_score = ScreenLayout::AsDisplay(layout.label("img_panel/txt_score"), kInkOutline, 3.0f);
+    screen->grp_topRank = &layout["img_panel/grp_topRank"];
+    screen->txt_rank = layout.label("img_panel/grp_topRank/txt_rank");
+    screen->txt_rankscore = layout.label("img_panel/grp_topRank/txt_rankscore");
 
-    // The central panel: art, score, standing.
-    auto* panel = b.ImageAt("img_panel", root, AnchorPresets::MiddleCenter, {0.0f, 40.0f}, {480.0f, 280.0f},
-                            "result_panel");
-    GameObject* panelObject = &panel->gameObject();
-    screen->obj_bestmirn = &b.ImageAt("obj_bestmirn", panelObject, AnchorPresets::MiddleLeft, {-56.0f, 44.0f},
-                                      {190.0f, 171.0f}, "result_best_mirn")
-                                ->gameObject();
-    screen->obj_gameovermirn = b.ImageAt("obj_gameovermirn", panelObject, AnchorPresets::MiddleLeft,
-                                         {-56.0f, 44.0f}, {190.0f, 171.0f}, "result_gameover_mirn");
-    // A new record: sparkles around the panel and confetti falling over it.
-    auto* effect =
-        b.Element("obj_best_effect", panelObject, AnchorPresets::StretchAll, {0.0f, 0.0f}, {0.0f, 0.0f});
-    AddSparkles(effect->gameObject(), b.atlas.get(), {560.0f, 320.0f}, true);
-    screen->obj_best_effect = &effect->gameObject();
-    screen->ptcBestscoreEffect = &effect->gameObject();
-    auto* paper = b.Element("obj_best_effect_paper", panelObject, AnchorPresets::StretchAll, {0.0f, 0.0f},
-                            {0.0f, 0.0f});
-    AddConfetti(paper->gameObject(), {760.0f, 420.0f});
-    screen->obj_best_effect_paper = &paper->gameObject();
-    screen->ptcBestscorePaperEffect = &paper->gameObject();
-
-    screen->txt_score = ScreenLayout::AsDisplay(b.Label("txt_score", panelObject, AnchorPresets::MiddleCenter,
-                                                        {0.0f, -4.62f}, {440.0f, 64.0f}, "0.00 M", 60.0f),
-                                                kInkOutline, 3.0f);
-    auto* rank =
-        b.Element("grp_topRank", panelObject, AnchorPresets::MiddleCenter, {0.0f, -70.0f}, {440.0f, 48.0f});
-    screen->grp_topRank = &rank->gameObject();
-    auto* rankCaption = b.Label("txt_rank", &rank->gameObject(), AnchorPresets::MiddleLeft, {130.0f, 0.0f},
-                                {240.0f, 40.0f}, "TOP", 28.0f);
-    rankCaption->alignment = engine::TextAlign::kRight;
-    rankCaption->gameObject().AddComponent<LocaleText>()->id = ScreenTextID::COMM_TOP;
-    screen->txt_rank = rankCaption;
-    auto* rankScore = b.Label("txt_rankscore", &rank->gameObject(), AnchorPresets::MiddleRight,
-                              {-95.0f, 0.0f}, {170.0f, 40.0f}, "0.0%", 32.0f);
-    rankScore->alignment = engine::TextAlign::kLeft;
-    screen->txt_rankscore = rankScore;
-
-    // The purse at the top right.
-    auto* purse = b.Element("grp_coin", root, AnchorPresets::TopRight, {-90.0f, -150.0f}, {160.0f, 56.0f});
-    b.ImageAt("img_coin", &purse->gameObject(), AnchorPresets::MiddleLeft, {26.0f, 0.0f}, {48.0f, 48.0f},
-              "result_coin");
-    auto* coins = b.Label("txt_coin", &purse->gameObject(), AnchorPresets::MiddleLeft, {110.0f, 0.0f},
-                          {110.0f, 48.0f}, "0", 36.0f);
-    coins->alignment = engine::TextAlign::kLeft;
-    screen->txt_coin = coins;
-    auto* coinFlare = b.Element("particle_getcoin", &purse->gameObject(), AnchorPresets::MiddleLeft,
-                                {26.0f, 0.0f}, {48.0f, 48.0f});
-    screen->particleGetcoinEffect = AddCoinFlare(coinFlare->gameObject(), b.atlas.get());
-
-    // The paid bonus: "+N" with a coin pops up beside the purse and rises; its keyframe event bursts the
-    // purse's flare.
-    auto* reward =
-        b.Element("grp_getcoin", root, AnchorPresets::TopRight, {-100.0f, -210.0f}, {180.0f, 60.0f});
-    b.ImageAt("img_coin", &reward->gameObject(), AnchorPresets::MiddleLeft, {30.0f, 0.0f}, {48.0f, 48.0f},
-              "main_coin");
-    auto* rewardLabel = b.Label("text_coinReward", &reward->gameObject(), AnchorPresets::MiddleLeft,
-                                {116.0f, 0.0f}, {110.0f, 48.0f}, "0", 40.0f, kGold);
-    rewardLabel->alignment = engine::TextAlign::kLeft;
-    screen->text_coinReward = rewardLabel;
-    auto* rewardAnimator = reward->gameObject().AddComponent<engine::Animator>();
+    screen->txt_coin = layout.label("grp_coin/txt_coin");
+    screen->particleGetcoinEffect = AddCoinFlare(layout["grp_coin/particle_getcoin"], b.atlas.get());
+    GameObject& reward = layout["grp_getcoin"];
+    screen->text_coinReward = layout.label("grp_getcoin/text_coinReward");
+    auto* rewardAnimator = reward.AddComponent<engine::Animator>();
     rewardAnimator->updateMode = engine::AnimatorUpdateMode::UnscaledTime;
     // Hidden until "getcoin"; the event at its second frame asks the result screen for the purse's flare.
     rewardAnimator->SetController(engine::AnimatorController::Load("animation/ui/result_reward", b.atlas));
-    reward->gameObject().AddComponent<AnimationEventCallback>();
-    reward->gameObject().AddComponent<RewardCoinMotion>()->animator = rewardAnimator;
+    reward.AddComponent<AnimationEventCallback>();
+    reward.AddComponent<RewardCoinMotion>()->animator = rewardAnimator;
     screen->getcoinAnim = rewardAnimator;
 
-    // The bonus offer under the panel, with its new-record marker.
-    auto* bonus = b.ButtonAt("obj_bonusCoin", root, AnchorPresets::MiddleCenter, {0.0f, -205.0f},
-                             {300.0f, 110.0f}, "result_btn_y", Call(screen, &UI_Result::OnClick_BTN_Movie));
-    GameObject* bonusObject = &bonus->gameObject();
+    auto* bonus = layout.button("obj_bonusCoin");
+    bonus->onClick.AddListener(Call(screen, &UI_Result::OnClick_BTN_Movie));
     screen->obj_bonusCoin = bonus;
-    b.ImageAt("img_movie", bonusObject, AnchorPresets::MiddleLeft, {50.0f, 4.0f}, {64.0f, 50.0f},
-              "result_movie");
-    b.ImageAt("img_coin", bonusObject, AnchorPresets::MiddleCenter, {-4.0f, 4.0f}, {48.0f, 48.0f},
-              "result_coin");
-    b.Label("txt_get", bonusObject, AnchorPresets::MiddleRight, {-64.0f, 24.0f}, {104.0f, 30.0f}, "GET",
-            24.0f)
-        ->gameObject()
-        .AddComponent<LocaleText>()
-        ->id = ScreenTextID::COMM_GET;
-    screen->txt_bonusCoin = b.Label("txt_coin", bonusObject, AnchorPresets::MiddleRight, {-64.0f, -12.0f},
-                                    {104.0f, 40.0f}, "10", 36.0f);
-    screen->obj_bonus = &b.ImageAt("obj_bonus", bonusObject, AnchorPresets::TopRight, {0.0f, 4.0f},
-                                   {96.0f, 48.0f}, "result_new")
-                             ->gameObject();
+    screen->txt_bonusCoin = layout.label("obj_bonusCoin/txt_coin");
+    screen->obj_bonus = &layout["obj_bonusCoin/obj_bonus"];
 
-    // Home and shop at the bottom left, restart and share at the bottom right: round buttons that leave the
-    // bonus offer room between them at 4:3.
-    b.ButtonAt("btn_home", root, AnchorPresets::BottomLeft, {70.0f, 85.0f}, {112.0f, 112.0f},
-               "result_btn_home", Call(screen, &UI_Result::OnClick_BTN_Home));
-    auto* shop = b.ButtonAt("btn_shop", root, AnchorPresets::BottomLeft, {190.0f, 85.0f}, {112.0f, 112.0f},
-                            "result_shop_normal", Call(screen, &UI_Result::OnClick_BTN_Shop));
-    screen->obj_btn_shop = shop->gameObject().GetComponent<engine::Image>();
-    b.ButtonAt("btn_restart", root, AnchorPresets::BottomRight, {-190.0f, 85.0f}, {112.0f, 112.0f},
-               "result_btn_restart", Call(screen, &UI_Result::OnClick_BTN_Restart));
-    b.ButtonAt("btn_share", root, AnchorPresets::BottomRight, {-70.0f, 85.0f}, {112.0f, 112.0f},
-               "result_btn_share", Call(screen, &UI_Result::OnClick_BTN_Share));
+    layout.button("btn_home")->onClick.AddListener(Call(screen, &UI_Result::OnClick_BTN_Home));
+    layout.button("btn_shop")->onClick.AddListener(Call(screen, &UI_Result::OnClick_BTN_Shop));
+    screen->obj_btn_shop = layout.image("btn_shop");
+    layout.button("btn_restart")->onClick.AddListener(Call(screen, &UI_Result::OnClick_BTN_Restart));
+    layout.button("btn_share")->onClick.AddListener(Call(screen, &UI_Result::OnClick_BTN_Share));
 
     // The share popup: a backdrop and a panel with the three services and a close control.
     const std::function<void()> share[3] = {Call(screen, &UI_Result::OnClick_BTN_Facebook),
                                             Call(screen, &UI_Result::OnClick_BTN_Twitter),
                                             Call(screen, &UI_Result::OnClick_BTN_Wirra)};
     const auto popup = b.SharePopupAt(
-        root, {"result_panel", {560.0f, 300.0f}, 90.0f, 0.6f, "result_btn_close", {-10.0f, -10.0f}}, share,
-        Call(screen, &UI_Result::OnClick_BTN_ShareClose));
+        &screenRoot, {"result_panel", {560.0f, 300.0f}, 90.0f, 0.6f, "result_btn_close", {-10.0f, -10.0f}},
+        share, Call(screen, &UI_Result::OnClick_BTN_ShareClose));
     screen->obj_popup_share = &popup.backdrop->gameObject();
     screen->obj_popup_shareBtn = popup.panel;
     screen->SetSharePopup(false);
