@@ -107,7 +107,8 @@ inline LayoutRow Label(const char* name, const char* parent, engine::AnchorPrese
     row.fontSize = fontSize;
     return row;
 }
-// A label whose text comes from the locale table each time it is shown; centred, as all of them are.
+// A centred label whose text comes from the locale table each time it is shown (see Localised for
+// other anchors).
 inline LayoutRow LocaleLabel(const char* name, const char* parent, engine::Vector2 position,
                              engine::Vector2 size, LocaleText::Id id, const char* fallback, float fontSize) {
     LayoutRow row =
