@@ -83,6 +83,7 @@ BuiltLayout BuildLayout(const ScreenLayout& layout, engine::GameObject& root,
             case LayoutRow::Kind::Label: {
                 auto* label = layout.Label(row.name, parent, row.anchor, row.position, row.size, row.text,
                                            row.fontSize, row.color);
+                label->alignment = row.align;
                 if (row.locale) label->gameObject().AddComponent<LocaleText>()->id = *row.locale;
                 object = &label->gameObject();
                 break;

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "platform/Math.h"
+#include "platform/render/RenderContext.h"
 #include "platform/ui/RectTransform.h"
 #include "ui/ScreenLayout.h"
 
@@ -39,6 +40,7 @@ struct LayoutRow {
     const char* text = "";
     float fontSize = 0.0f;
     std::optional<LocaleText::Id> locale;
+    engine::TextAlign align = engine::TextAlign::kCenter;
     engine::Color color = engine::Color::White();
     // Images take the pointer as the layout says unless a row says otherwise; buttons always do, labels
     // never.
@@ -58,6 +60,18 @@ struct LayoutRow {
     LayoutRow TakesPointer(bool takes) const {
         LayoutRow row = *this;
         row.raycast = takes;
+        return row;
+    }
+    // Labels: where the text sits in the row's width.
+    LayoutRow Aligned(engine::TextAlign a) const {
+        LayoutRow row = *this;
+        row.align = a;
+        return row;
+    }
+    // Labels at any anchor whose text comes from the locale table, `text` standing in until it is there.
+    LayoutRow Localized(LocaleText::Id id) const {
+        LayoutRow row = *this;
+        row.locale = id;
         return row;
     }
 };
