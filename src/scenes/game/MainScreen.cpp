@@ -1,20 +1,17 @@
 #include "scenes/game/MainScreen.h"
 
 #include "screens/AnimationEventCallback.h"
+#include "ui/LayoutTable.h"
 #include "ui/PopupCurve.h"
 #include "ui/ScreenEffects.h"
 #include "ui/ScreenMotion.h"
-
-#include <iterator>
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "game/GameData.h"
-#include "platform/Resources.h"
 #include "platform/World.h"
 #include "platform/animation/TimelineAnimation.h"
 #include "platform/render/SpriteAtlas.h"
@@ -37,35 +34,158 @@ using engine::Color;
 using engine::GameObject;
 using engine::Vector2;
 using engine::World;
-using Sprite = UI_Main::MainSpriteType;
 
-const Color kWhite = Color::White();
-const Color kNavy = Color::FromRgba8(46, 90, 136);
-// A row of the sibling-games list; four stand in the popup's view.
-constexpr Vector2 kListRowSize{720.0f, 100.0f};
+constexpr auto kTopLeft = AnchorPresets::TopLeft;
+constexpr auto kTopCenter = AnchorPresets::TopCenter;
+constexpr auto kTopRight = AnchorPresets::TopRight;
+constexpr auto kMidLeft = AnchorPresets::MiddleLeft;
+constexpr auto kMiddle = AnchorPresets::MiddleCenter;
+constexpr auto kMidRight = AnchorPresets::MiddleRight;
+constexpr auto kBottomLeft = AnchorPresets::BottomLeft;
+constexpr auto kBottomCenter = AnchorPresets::BottomCenter;
+constexpr auto kBottomRight = AnchorPresets::BottomRight;
+constexpr auto kStretchTop = AnchorPresets::HorStretchTop;
+constexpr auto kStretchBottom = AnchorPresets::HorStretchBottom;
+constexpr auto kStretch = AnchorPresets::StretchAll;
+constexpr auto kLeftText = engine::TextAlign::kLeft;
 
-struct Builder : ScreenLayout {
-    // A switch: a rounded back tinted by state with a knob that the screen moves to either edge.
-    engine::Toggle* SwitchAt(const char* group, const char* name, GameObject* parent, Vector2 pos,
-                             const char* icon, ScreenTextID captionId, const char* caption) const {
-        auto* row = Element(group, parent, AnchorPresets::MiddleCenter, pos, {440.0f, 80.0f});
-        ImageAt("img_icon", &row->gameObject(), AnchorPresets::MiddleLeft, {40.0f, 0.0f}, {56.0f, 56.0f},
-                icon);
-        auto* text = Label("txt_name", &row->gameObject(), AnchorPresets::MiddleLeft, {170.0f, 0.0f},
-                           {180.0f, 56.0f}, caption, 32.0f, kNavy);
-        text->alignment = engine::TextAlign::kLeft;
-        text->gameObject().AddComponent<LocaleText>()->id = captionId;
-        auto* toggleRect =
-            Element(name, &row->gameObject(), AnchorPresets::MiddleRight, {-70.0f, 0.0f}, {120.0f, 56.0f});
-        auto* back = ImageAt("img_back", &toggleRect->gameObject(), AnchorPresets::StretchAll, {0.0f, 0.0f},
-                             {0.0f, 0.0f}, "main_toggle_back", true);
-        ImageAt("img_check", &back->gameObject(), AnchorPresets::MiddleRight, {-23.0f, 0.0f}, {44.0f, 44.0f},
-                "main_toggle_check");
-        auto* toggle = toggleRect->gameObject().AddComponent<engine::Toggle>();
-        toggle->targetGraphic = back;
-        return toggle;
-    }
+constexpr Color kWhite = Color::White();
+constexpr Color kClear = Color::Clear();
+constexpr Color kNavy = Color::FromRgba8(46, 90, 136);
+constexpr Color kGreyBlue = Color::FromRgba8(98, 122, 150);
+constexpr Color kBackdrop{0.0f, 0.0f, 0.0f, 0.55f};
+
+// The menu's own layer. The coins sit at the top right, settings and the game list at the top left, the
+// shop with its badge at the bottom right. The shield offer stands above the runner at the left (the runner
+// lines up with its background); the daily bonus button floats above a spot on the ground ahead of the
+// runner, where the screen moves it (obj_mirntile). Mirn perches on that button, left of its badge and
+// outside its contents, so that she stays to fade out when they hide as a run starts. Last, the dark
+// backdrop the popups share (it also keeps touches from the start button) and the settings panel on it.
+// clang-format off
+const LayoutRow kMenuLayout[] = {
+    //      name                parent                            anchor         position           size               sprite / text
+    // A touch anywhere not on another button starts the run, so the start button is the clear backdrop
+    // under everything else.
+    Button("btn_start",         "",                               kStretch,      {0.0f, 0.0f},      {0.0f, 0.0f},      "").Tinted(kClear),
+    // The title (the logo) and the prompt stay above the ground, clear of the runner.
+    Element("grp_title",        "",                               kTopCenter,    {0.0f, -150.0f},   {448.0f, 160.0f}),
+    Element("sp_title",         "grp_title",                      kMiddle,       {0.0f, 0.0f},      {448.0f, 160.0f}),
+    Image("img_logo",           "grp_title/sp_title",             kStretch,      {0.0f, 0.0f},      {0.0f, 0.0f},      "ui_logo").TakesPointer(false),
+    Label("obj_start",          "",                               kMiddle,       {0.0f, 10.0f},     {600.0f, 60.0f},   "Tap to start", 46.0f).Localised(ScreenTextID::COMM_TAPTOSTART),
+    Image("grp_coin",           "",                               kTopRight,     {-130.0f, -50.0f}, {200.0f, 60.0f},   "main_coin_back"),
+    Image("img_coin",           "grp_coin",                       kMidLeft,      {30.0f, 0.0f},     {48.0f, 48.0f},    "main_coin"),
+    Label("txt_coin",           "grp_coin",                       kMidLeft,      {122.0f, 0.0f},    {130.0f, 48.0f},   "0", 36.0f).Aligned(kLeftText),
+    Button("btn_setting",       "",                               kTopLeft,      {70.0f, -64.0f},   {104.0f, 104.0f},  "main_btn_setting"),
+    Button("btn_gamelist",      "",                               kTopLeft,      {190.0f, -64.0f},  {104.0f, 104.0f},  "main_btn_gamelist"),
+    Button("obj_btn_shop",      "",                               kBottomRight,  {-96.0f, 96.0f},   {140.0f, 140.0f},  "main_btn_shop"),
+    Image("particle_shop_glow", "obj_btn_shop",                   kMiddle,       {0.0f, 0.0f},      {200.0f, 200.0f},  "main_glow").Hidden(),
+    Image("img_icon",           "obj_btn_shop",                   kMiddle,       {0.0f, 4.0f},      {96.0f, 96.0f},    "main_shop_normal"),
+    Image("img_new",            "obj_btn_shop",                   kTopRight,     {-6.0f, -6.0f},    {56.0f, 56.0f},    "main_badge_new").Hidden(),
+    Element("grp_shield",       "",                               kBottomLeft,   {140.0f, 255.0f},  {230.0f, 130.0f}).Hidden(),
+    Image("img_shieldBack",     "grp_shield",                     kStretch,      {0.0f, 0.0f},      {0.0f, 0.0f},      "main_shield_back"),
+    Button("btn_shield",        "grp_shield",                     kMiddle,       {0.0f, 0.0f},      {200.0f, 104.0f},  "main_btn_shield"),
+    Image("img_shield",         "grp_shield/btn_shield",          kMidLeft,      {50.0f, 2.0f},     {64.0f, 72.0f},    "main_shield"),
+    Image("img_shield_on",      "grp_shield/btn_shield",          kMidLeft,      {50.0f, 2.0f},     {64.0f, 72.0f},    "main_shield_on").Hidden(),
+    Image("img_coin",           "grp_shield/btn_shield",          kMidLeft,      {110.0f, 2.0f},    {36.0f, 36.0f},    "main_coin"),
+    // The price is the tunable's, written below.
+    Label("txt_price",          "grp_shield/btn_shield",          kMidLeft,      {158.0f, 2.0f},    {60.0f, 44.0f},    "", 34.0f),
+    Element("obj_grp_bonus",    "",                               kMiddle,       {300.0f, 0.0f},    {150.0f, 190.0f}),
+    Element("grp_mirncontents", "obj_grp_bonus",                  kStretch,      {0.0f, 0.0f},      {0.0f, 0.0f}),
+    Button("btn_dailybonus",    "obj_grp_bonus/grp_mirncontents", kTopCenter,    {0.0f, -75.0f},    {150.0f, 150.0f},  "main_btn_bonus"),
+    Image("img_gift",           "obj_grp_bonus/grp_mirncontents/btn_dailybonus", kMiddle, {0.0f, 4.0f}, {96.0f, 96.0f}, "main_gift"),
+    Image("img_mode",           "obj_grp_bonus/grp_mirncontents", kBottomCenter, {0.0f, 24.0f},     {120.0f, 48.0f},   "main_free"),
+    Image("img_ready",          "obj_grp_bonus/grp_mirncontents", kTopRight,     {-8.0f, -10.0f},   {48.0f, 48.0f},    "main_badge_new"),
+    Image("obj_mirnWating",     "obj_grp_bonus/grp_mirncontents", kBottomCenter, {0.0f, 22.0f},     {160.0f, 44.0f},   "main_wait_back"),
+    Label("txt_mirnTime",       "obj_grp_bonus/grp_mirncontents/obj_mirnWating", kStretch, {0.0f, 0.0f}, {0.0f, 0.0f}, "00:00:00", 28.0f),
+    // Her feet are the pivot (set below), so she squashes on landing.
+    Image("sp_mirn",            "obj_grp_bonus",                  kTopCenter,    {-40.0f, -22.0f},  {96.0f, 96.0f},    ""),
+    Image("obj_popup",          "",                               kStretch,      {0.0f, 0.0f},      {0.0f, 0.0f},      "").TakesPointer(true).Tinted(kBackdrop),
+    Image("obj_popup_setting",  "obj_popup",                      kMiddle,       {0.0f, 0.0f},      {560.0f, 440.0f},  "main_panel").TakesPointer(true),
 };
+
+// What the settings panel holds: its title and close button, two switches (a rounded back tinted by
+// state, with a knob that the screen moves to either edge), the game services' row (achievements,
+// leaderboard, cloud save, cloud download, review, share), and the privacy policy on the panel's other top
+// corner, shown and hidden with it.
+const LayoutRow kSettingsLayout[] = {
+    //      name              parent                          anchor         position          size               sprite / text
+    Label("txt_title",        "",                             kTopCenter,    {0.0f, -44.0f},   {400.0f, 60.0f},   "SETTINGS", 38.0f).Localised(ScreenTextID::COMM_SETTINGS),
+    Button("btn_close",       "",                             kTopRight,     {-18.0f, -18.0f}, {80.0f, 80.0f},    "main_btn_close"),
+    Element("grp_contents",   "",                             kStretch,      {0.0f, 0.0f},     {0.0f, 0.0f}),
+    Element("grp_bgm",        "grp_contents",                 kMiddle,       {0.0f, 80.0f},    {440.0f, 80.0f}),
+    Image("img_icon",         "grp_contents/grp_bgm",         kMidLeft,      {40.0f, 0.0f},    {56.0f, 56.0f},    "main_icon_music"),
+    Label("txt_name",         "grp_contents/grp_bgm",         kMidLeft,      {170.0f, 0.0f},   {180.0f, 56.0f},   "BGM", 32.0f).Tinted(kNavy).Aligned(kLeftText).Localised(ScreenTextID::COMM_BGM),
+    Element("tog_bgm",        "grp_contents/grp_bgm",         kMidRight,     {-70.0f, 0.0f},   {120.0f, 56.0f}),
+    Image("img_back",         "grp_contents/grp_bgm/tog_bgm", kStretch,      {0.0f, 0.0f},     {0.0f, 0.0f},      "main_toggle_back").TakesPointer(true),
+    Image("img_check",        "grp_contents/grp_bgm/tog_bgm/img_back", kMidRight, {-23.0f, 0.0f}, {44.0f, 44.0f}, "main_toggle_check"),
+    Element("grp_effect",     "grp_contents",                 kMiddle,       {0.0f, -10.0f},   {440.0f, 80.0f}),
+    Image("img_icon",         "grp_contents/grp_effect",      kMidLeft,      {40.0f, 0.0f},    {56.0f, 56.0f},    "main_icon_sound"),
+    Label("txt_name",         "grp_contents/grp_effect",      kMidLeft,      {170.0f, 0.0f},   {180.0f, 56.0f},   "SOUND", 32.0f).Tinted(kNavy).Aligned(kLeftText).Localised(ScreenTextID::COMM_SOUND),
+    Element("tog_effect",     "grp_contents/grp_effect",      kMidRight,     {-70.0f, 0.0f},   {120.0f, 56.0f}),
+    Image("img_back",         "grp_contents/grp_effect/tog_effect", kStretch, {0.0f, 0.0f},    {0.0f, 0.0f},      "main_toggle_back").TakesPointer(true),
+    Image("img_check",        "grp_contents/grp_effect/tog_effect/img_back", kMidRight, {-23.0f, 0.0f}, {44.0f, 44.0f}, "main_toggle_check"),
+    Element("grp_button",     "",                             kBottomCenter, {0.0f, 80.0f},    {440.0f, 100.0f}),
+    Button("btn_achive",      "grp_button",                   kMiddle,       {-210.0f, 0.0f},  {76.0f, 76.0f},    "main_google_play"),
+    Button("btn_leaderboard", "grp_button",                   kMiddle,       {-126.0f, 0.0f},  {76.0f, 76.0f},    "main_btn_leaderboard"),
+    Button("btn_save",        "grp_button",                   kMiddle,       {-42.0f, 0.0f},   {76.0f, 76.0f},    "main_btn_cloud_save"),
+    Button("btn_down",        "grp_button",                   kMiddle,       {42.0f, 0.0f},    {76.0f, 76.0f},    "main_btn_cloud_down"),
+    Button("btn_review",      "grp_button",                   kMiddle,       {126.0f, 0.0f},   {76.0f, 76.0f},    "main_btn_review"),
+    Button("btn_share",       "grp_button",                   kMiddle,       {210.0f, 0.0f},   {76.0f, 76.0f},    "main_btn_share"),
+    Button("btn_privacy",     "",                             kTopLeft,      {18.0f, -18.0f},  {80.0f, 80.0f},    "main_btn_privacy").Hidden(),
+};
+
+// The sibling games, under the popups' backdrop: title and purse (with the flare of a paid reward behind its
+// coin) over the list view, whose rows a drag moves up and down on its content, cut at the view's edges.
+const LayoutRow kGameListLayout[] = {
+    //      name               parent                          anchor       position          size               sprite / text
+    Image("obj_popup_list",    "",                             kMiddle,     {0.0f, 0.0f},     {780.0f, 580.0f},  "list_panel").TakesPointer(true),
+    Label("txt_moregames",     "obj_popup_list",               kTopCenter,  {0.0f, -50.0f},   {400.0f, 60.0f},   "MORE GAMES", 38.0f),
+    Button("btn_close",        "obj_popup_list",               kTopRight,   {-18.0f, -18.0f}, {80.0f, 80.0f},    "main_btn_close"),
+    Image("grp_list_coin",     "obj_popup_list",               kTopLeft,    {110.0f, -50.0f}, {160.0f, 56.0f},   "main_coin_back"),
+    Element("particle_coin02", "obj_popup_list/grp_list_coin", kMidLeft,    {26.0f, 0.0f},    {44.0f, 44.0f}),
+    Element("flare",           "obj_popup_list/grp_list_coin/particle_coin02", kMiddle, {0.0f, 0.0f}, {44.0f, 44.0f}),
+    Image("img_coin",          "obj_popup_list/grp_list_coin", kMidLeft,    {26.0f, 0.0f},    {44.0f, 44.0f},    "main_coin"),
+    Label("txt_coin",          "obj_popup_list/grp_list_coin", kMidLeft,    {102.0f, 0.0f},   {100.0f, 48.0f},   "0", 30.0f).Aligned(kLeftText),
+    Image("grp_list",          "obj_popup_list",               kStretch,    {0.0f, -43.0f},   {-60.0f, -140.0f}, "").TakesPointer(true).Tinted(kClear),
+    Element("Content",         "obj_popup_list/grp_list",      kStretchTop, {0.0f, 0.0f},     {0.0f, 0.0f}),
+};
+// clang-format on
+
+// A row of the sibling-games list; four stand in the popup's view. The banner keeps the banners' shape at
+// the row's height less a margin; texts longer than their place are cut at its edge instead of running
+// under the button.
+constexpr Vector2 kListRowSize{720.0f, 100.0f};
+constexpr float kBannerHeight = kListRowSize.y - 12.0f;
+constexpr Vector2 kBannerSize{kBannerHeight * SCI_OurgameInfo::kBannerSize.x / SCI_OurgameInfo::kBannerSize.y,
+                              kBannerHeight};
+constexpr float kBannerX = 8.0f + kBannerSize.x * 0.5f;
+constexpr float kTextLeft = kBannerX * 2.0f + 12.0f;
+constexpr float kTextWidth = kListRowSize.x - kTextLeft - 216.0f;
+constexpr Vector2 kBannerBackSize{kBannerSize.x + 4.0f, kBannerSize.y + 4.0f};
+constexpr float kTextX = kTextLeft + kTextWidth * 0.5f;
+constexpr Vector2 kTextSize{kTextWidth, kListRowSize.y - 8.0f};
+
+// Under the row: its back (which takes the finger, so a drag anywhere on it scrolls the list), banner, name
+// and description, and the reward button with its offer ("300 >") and its take group ("GET", "300 >").
+// clang-format off
+const LayoutRow kListItemLayout[] = {
+    //      name             parent                   anchor          position           size             sprite / text
+    Image("img_back",        "",                      kStretch,       {0.0f, 0.0f},      {0.0f, 0.0f},    "list_row_back").TakesPointer(true),
+    Image("img_banner_back", "",                      kMidLeft,       {kBannerX, -1.0f}, kBannerBackSize, "list_banner_back"),
+    Image("img_banner_raw",  "",                      kMidLeft,       {kBannerX, -1.0f}, kBannerSize,     ""),
+    Element("grp_text",      "",                      kMidLeft,       {kTextX, 0.0f},    kTextSize),
+    Label("txt_name",        "grp_text",              kStretchTop,    {0.0f, -26.0f},    {0.0f, 44.0f},   "", 30.0f).Tinted(kNavy).Aligned(kLeftText),
+    Label("txt_description", "grp_text",              kStretchBottom, {0.0f, 26.0f},     {0.0f, 36.0f},   "", 21.0f).Tinted(kGreyBlue).Aligned(kLeftText),
+    Button("btn_reward",     "",                      kMidRight,      {-106.0f, 0.0f},   {188.0f, 76.0f}, "list_btn_reward"),
+    Element("grp_reward",    "btn_reward",            kStretch,       {0.0f, 3.0f},      {0.0f, 0.0f}),
+    Image("img_coin",        "btn_reward/grp_reward", kMiddle,        {-44.0f, 0.0f},    {40.0f, 40.0f},  "main_coin"),
+    Label("txt_rewardcoin",  "btn_reward/grp_reward", kMiddle,        {20.0f, 0.0f},     {100.0f, 44.0f}, "", 30.0f),
+    Element("grp_get",       "btn_reward",            kStretch,       {0.0f, 3.0f},      {0.0f, 0.0f}),
+    Label("txt_get",         "btn_reward/grp_get",    kMiddle,        {0.0f, 10.0f},     {170.0f, 28.0f}, "GET", 20.0f).Localised(ScreenTextID::COMM_GET),
+    Image("img_coin",        "btn_reward/grp_get",    kMiddle,        {-36.0f, -15.0f},  {26.0f, 26.0f},  "main_coin"),
+    Label("txt_getcoin",     "btn_reward/grp_get",    kMiddle,        {14.0f, -15.0f},   {90.0f, 30.0f},  "", 25.0f),
+};
+// clang-format on
 
 // The named clips of a resource on the object, drawn by a pose that follows them.
 engine::TimelineAnimation* Animated(GameObject& object, const char* clips) {
@@ -75,100 +195,42 @@ engine::TimelineAnimation* Animated(GameObject& object, const char* clips) {
     return animation;
 }
 
-// One row of the sibling-games list: banner, name and description, and the reward button with its offer
-// ("300 >") and its take group ("GET", "300 >").
+// One row of the sibling-games list, its info component first, then its contents.
 GameObject* BuildOurgameItem(const ScreenLayout& b, GameObject& parent) {
-    auto* rowRect = b.Element("Item_Ourgames", &parent, AnchorPresets::TopCenter, {0.0f, 0.0f},
-                              {kListRowSize.x, kListRowSize.y});
+    auto* rowRect = b.Element("Item_Ourgames", &parent, kTopCenter, {0.0f, 0.0f}, kListRowSize);
     rowRect->pivot = {0.5f, 1.0f};
     GameObject* row = &rowRect->gameObject();
     auto* info = row->AddComponent<SCI_OurgameInfo>();
-    info->SpritePool = {b.SpriteNamed("list_btn_complete"), b.SpriteNamed("list_btn_get")};
-    // The row's back takes the finger, so a drag anywhere on it scrolls the list.
-    info->img_back = b.ImageAt("img_back", row, AnchorPresets::StretchAll, {0.0f, 0.0f}, {0.0f, 0.0f},
-                               "list_row_back", true);
+    const BuiltLayout item = BuildLayout(b, *row, kListItemLayout);
 
-    const float bannerHeight = kListRowSize.y - 12.0f;
-    const Vector2 bannerSize{bannerHeight * SCI_OurgameInfo::kBannerSize.x / SCI_OurgameInfo::kBannerSize.y,
-                             bannerHeight};
-    const float bannerX = 8.0f + bannerSize.x * 0.5f;
-    b.ImageAt("img_banner_back", row, AnchorPresets::MiddleLeft, {bannerX, -1.0f},
-              {bannerSize.x + 4.0f, bannerSize.y + 4.0f}, "list_banner_back");
-    auto* banner =
-        b.ImageAt("img_banner_raw", row, AnchorPresets::MiddleLeft, {bannerX, -1.0f}, bannerSize, "");
+    info->SpritePool = {b.SpriteNamed("list_btn_complete"), b.SpriteNamed("list_btn_get")};
+    info->img_back = item.image("img_back");
+    auto* banner = item.image("img_banner_raw");
     banner->preserveAspect = true;
     banner->SetEnabled(false);
     info->img_banner_raw = banner;
-
-    // Texts longer than their place are cut at its edge instead of running under the button.
-    const float textLeft = bannerX * 2.0f + 12.0f;
-    const float textWidth = kListRowSize.x - textLeft - 216.0f;
-    auto* texts = b.Element("grp_text", row, AnchorPresets::MiddleLeft, {textLeft + textWidth * 0.5f, 0.0f},
-                            {textWidth, kListRowSize.y - 8.0f});
-    texts->gameObject().AddComponent<engine::RectMask2D>();
-    auto* name = b.Label("txt_name", &texts->gameObject(), AnchorPresets::HorStretchTop, {0.0f, -26.0f},
-                         {0.0f, 44.0f}, "", 30.0f, kNavy);
-    name->alignment = engine::TextAlign::kLeft;
-    info->txt_name = name;
-    auto* description = b.Label("txt_description", &texts->gameObject(), AnchorPresets::HorStretchBottom,
-                                {0.0f, 26.0f}, {0.0f, 36.0f}, "", 21.0f, Color::FromRgba8(98, 122, 150));
-    description->alignment = engine::TextAlign::kLeft;
-    info->txt_description = description;
-
-    auto* reward = b.ButtonAt("btn_reward", row, AnchorPresets::MiddleRight, {-106.0f, 0.0f}, {188.0f, 76.0f},
-                              "list_btn_reward", Call(info, &SCI_OurgameInfo::OnClick_BTN_GetReward));
+    item["grp_text"].AddComponent<engine::RectMask2D>();
+    info->txt_name = item.label("grp_text/txt_name");
+    info->txt_description = item.label("grp_text/txt_description");
+    auto* reward = item.button("btn_reward");
+    reward->onClick.AddListener(Call(info, &SCI_OurgameInfo::OnClick_BTN_GetReward));
     // The taken face is grey of its own; the state tint would fade it once more.
     reward->disabledColor = kWhite;
     info->btn_reward = reward;
-    info->img_button = reward->gameObject().GetComponent<engine::Image>();
-    GameObject* face = &reward->gameObject();
-
-    auto* offer = b.Element("grp_reward", face, AnchorPresets::StretchAll, {0.0f, 3.0f}, {0.0f, 0.0f});
-    b.ImageAt("img_coin", &offer->gameObject(), AnchorPresets::MiddleCenter, {-44.0f, 0.0f}, {40.0f, 40.0f},
-              "main_coin");
-    auto* offerCoins = b.Label("txt_rewardcoin", &offer->gameObject(), AnchorPresets::MiddleCenter,
-                               {20.0f, 0.0f}, {100.0f, 44.0f}, "", 30.0f);
-    info->txt_rewardcoin = offerCoins;
-    info->grp_reward = &offer->gameObject();
-
-    auto* take = b.Element("grp_get", face, AnchorPresets::StretchAll, {0.0f, 3.0f}, {0.0f, 0.0f});
-    b.Label("txt_get", &take->gameObject(), AnchorPresets::MiddleCenter, {0.0f, 10.0f}, {170.0f, 28.0f},
-            "GET", 20.0f)
-        ->gameObject()
-        .AddComponent<LocaleText>()
-        ->id = ScreenTextID::COMM_GET;
-    b.ImageAt("img_coin", &take->gameObject(), AnchorPresets::MiddleCenter, {-36.0f, -15.0f}, {26.0f, 26.0f},
-              "main_coin");
-    auto* takeCoins = b.Label("txt_getcoin", &take->gameObject(), AnchorPresets::MiddleCenter,
-                              {14.0f, -15.0f}, {90.0f, 30.0f}, "", 25.0f);
-    info->txt_getcoin = takeCoins;
-    info->grp_get = &take->gameObject();
-    take->gameObject().SetActive(false);
+    info->img_button = item.image("btn_reward");
+    info->txt_rewardcoin = item.label("btn_reward/grp_reward/txt_rewardcoin");
+    info->grp_reward = &item["btn_reward/grp_reward"];
+    info->txt_getcoin = item.label("btn_reward/grp_get/txt_getcoin");
+    info->grp_get = &item["btn_reward/grp_get"];
+    item["btn_reward/grp_get"].SetActive(false);
     return row;
 }
 
-// The list view under the popup's title: rows on a panel that a drag moves up and down, cut at the view's
-// edges.
-OurgamesScrollList* BuildGameList(const ScreenLayout& b, GameObject& popup) {
-    auto* view =
-        b.ImageAt("grp_list", &popup, AnchorPresets::StretchAll, {0.0f, -43.0f}, {-60.0f, -140.0f}, "", true);
-    view->color = Color{0.0f, 0.0f, 0.0f, 0.0f};
-    GameObject* viewObject = &view->gameObject();
-    viewObject->AddComponent<engine::RectMask2D>();
-    auto* content =
-        b.Element("Content", viewObject, AnchorPresets::HorStretchTop, {0.0f, 0.0f}, {0.0f, 0.0f});
-    content->pivot = {0.5f, 1.0f};
-    auto* scroll = viewObject->AddComponent<engine::ScrollRect>();
-    scroll->content = content;
-    scroll->horizontal = false;
-    scroll->vertical = true;
-    auto* list = viewObject->AddComponent<OurgamesScrollList>();
-    list->obj_content = content;
-    list->scrollRect = scroll;
-    list->itemSpacing = kListRowSize.y + 8.0f;
-    const ScreenLayout layout = b;
-    list->obj_sampleItem = [layout](GameObject& parent) { return BuildOurgameItem(layout, parent); };
-    return list;
+// A switch of the settings: the toggle on its rect, drawn by its back.
+engine::Toggle* Switch(const BuiltLayout& layout, const std::string& path) {
+    auto* toggle = layout[path].AddComponent<engine::Toggle>();
+    toggle->targetGraphic = layout.image(path + "/img_back");
+    return toggle;
 }
 
 }  // namespace
@@ -178,213 +240,103 @@ void BuildMainScreen(World& world, GameObject& screenRoot) {
     if (!screen) screen = screenRoot.AddComponent<UI_Main>();
     ScreenCanvas(screenRoot, 10);
 
-    const Builder b{{world, engine::Resources::LoadAtlas("atlas/atl_ui")}};
+    const ScreenLayout b{world, ScreenAtlas()};
     screen->mainSpritePool = {
         b.SpriteNamed("main_shop_normal"), b.SpriteNamed("main_shop_dino"),   b.SpriteNamed("main_shop_fox"),
         b.SpriteNamed("main_shop_tiger"),  b.SpriteNamed("main_free"),        b.SpriteNamed("main_mov_icon"),
         b.SpriteNamed("main_google_play"), b.SpriteNamed("main_game_center"),
     };
-    GameObject* root = &screenRoot;
 
-    // A touch anywhere not on another button starts the run, so the start button is the clear backdrop
-    // under everything else; it also gives the canvas size for placing the bonus button.
-    auto* start = b.ButtonAt("btn_start", root, AnchorPresets::StretchAll, {0.0f, 0.0f}, {0.0f, 0.0f}, "",
-                             Call(screen, &UI_Main::OnClick_BTN_Start));
-    start->gameObject().GetComponent<engine::Image>()->color = Color{0.0f, 0.0f, 0.0f, 0.0f};
-    start->normalColor = Color{0.0f, 0.0f, 0.0f, 0.0f};
-    start->pressedColor = Color{0.0f, 0.0f, 0.0f, 0.0f};
-    start->disabledColor = Color{0.0f, 0.0f, 0.0f, 0.0f};
+    const BuiltLayout menu = BuildLayout(b, screenRoot, kMenuLayout);
+    auto* start = menu.button("btn_start");
+    start->onClick.AddListener(Call(screen, &UI_Main::OnClick_BTN_Start));
+    start->normalColor = kClear;
+    start->pressedColor = kClear;
+    start->disabledColor = kClear;
     screen->btn_start = start;
-    screen->obj_canvas_rect = start->gameObject().GetComponent<engine::RectTransform>();
-
-    // The title (the logo) and the prompt stay above the ground, clear of the runner.
-    auto* titleGroup =
-        b.Element("grp_title", root, AnchorPresets::TopCenter, {0.0f, -150.0f}, {448.0f, 160.0f});
-    auto* title = b.Element("sp_title", &titleGroup->gameObject(), AnchorPresets::MiddleCenter, {0.0f, 0.0f},
-                            {448.0f, 160.0f});
-    b.ImageAt("img_logo", &title->gameObject(), AnchorPresets::StretchAll, {0.0f, 0.0f}, {0.0f, 0.0f},
-              "ui_logo")
-        ->raycastTarget = false;
-    screen->sp_title = Animated(title->gameObject(), "animation/ui/title");
-    auto* prompt = b.LocaleLabel("obj_start", root, {0.0f, 10.0f}, {600.0f, 60.0f},
-                                 ScreenTextID::COMM_TAPTOSTART, "Tap to start", 46.0f);
-    ScreenLayout::AsDisplay(prompt, kInkOutline, 4.0f);
+    // The start button gives the canvas size for placing the bonus button.
+    screen->obj_canvas_rect = menu.rect("btn_start");
+    screen->sp_title = Animated(menu["grp_title/sp_title"], "animation/ui/title");
+    auto* prompt = ScreenLayout::AsDisplay(menu.label("obj_start"), kInkOutline, 4.0f);
     screen->obj_start = &prompt->gameObject();
-
-    // Coins at the top right, settings at the top left.
-    auto* coin = b.ImageAt("grp_coin", root, AnchorPresets::TopRight, {-130.0f, -50.0f}, {200.0f, 60.0f},
-                           "main_coin_back");
-    b.ImageAt("img_coin", &coin->gameObject(), AnchorPresets::MiddleLeft, {30.0f, 0.0f}, {48.0f, 48.0f},
-              "main_coin");
-    auto* coins = b.Label("txt_coin", &coin->gameObject(), AnchorPresets::MiddleLeft, {122.0f, 0.0f},
-                          {130.0f, 48.0f}, "0", 36.0f);
-    coins->alignment = engine::TextAlign::kLeft;
-    screen->txt_coin = coins;
-    auto* settingButton =
-        b.ButtonAt("btn_setting", root, AnchorPresets::TopLeft, {70.0f, -64.0f}, {104.0f, 104.0f},
-                   "main_btn_setting", Call(screen, &UI_Main::OnClick_BTN_Setting));
-    auto* gamelistButton =
-        b.ButtonAt("btn_gamelist", root, AnchorPresets::TopLeft, {190.0f, -64.0f}, {104.0f, 104.0f},
-                   "main_btn_gamelist", Call(screen, &UI_Main::OnClick_BTN_Gamelist));
-
-    // The shop at the bottom right with its badge.
-    auto* shop = b.ButtonAt("obj_btn_shop", root, AnchorPresets::BottomRight, {-96.0f, 96.0f},
-                            {140.0f, 140.0f}, "main_btn_shop", Call(screen, &UI_Main::OnClick_BTN_Shop));
-    GameObject* shopObject = &shop->gameObject();
-    auto* glow = b.ImageAt("particle_shop_glow", shopObject, AnchorPresets::MiddleCenter, {0.0f, 0.0f},
-                           {200.0f, 200.0f}, "main_glow");
-    glow->gameObject().SetActive(false);
-    b.ImageAt("img_icon", shopObject, AnchorPresets::MiddleCenter, {0.0f, 4.0f}, {96.0f, 96.0f},
-              "main_shop_normal");
-    b.ImageAt("img_new", shopObject, AnchorPresets::TopRight, {-6.0f, -6.0f}, {56.0f, 56.0f},
-              "main_badge_new")
-        ->gameObject()
-        .SetActive(false);
-    screen->obj_btn_shop = shopObject;
-
-    // The shield offer above the runner at the left; the runner lines up with its background.
-    auto* shield =
-        b.Element("grp_shield", root, AnchorPresets::BottomLeft, {140.0f, 255.0f}, {230.0f, 130.0f});
-    GameObject* shieldObject = &shield->gameObject();
-    auto* shieldBack = b.ImageAt("img_shieldBack", shieldObject, AnchorPresets::StretchAll, {0.0f, 0.0f},
-                                 {0.0f, 0.0f}, "main_shield_back");
-    screen->img_shieldBack = &shieldBack->gameObject();
-    auto* shieldButton =
-        b.ButtonAt("btn_shield", shieldObject, AnchorPresets::MiddleCenter, {0.0f, 0.0f}, {200.0f, 104.0f},
-                   "main_btn_shield", Call(screen, &UI_Main::OnClick_BTN_Shield));
-    GameObject* shieldButtonObject = &shieldButton->gameObject();
-    b.ImageAt("img_shield", shieldButtonObject, AnchorPresets::MiddleLeft, {50.0f, 2.0f}, {64.0f, 72.0f},
-              "main_shield");
-    b.ImageAt("img_shield_on", shieldButtonObject, AnchorPresets::MiddleLeft, {50.0f, 2.0f}, {64.0f, 72.0f},
-              "main_shield_on")
-        ->gameObject()
-        .SetActive(false);
-    b.ImageAt("img_coin", shieldButtonObject, AnchorPresets::MiddleLeft, {110.0f, 2.0f}, {36.0f, 36.0f},
-              "main_coin");
+    screen->txt_coin = menu.label("grp_coin/txt_coin");
+    menu.button("btn_setting")->onClick.AddListener(Call(screen, &UI_Main::OnClick_BTN_Setting));
+    menu.button("btn_gamelist")->onClick.AddListener(Call(screen, &UI_Main::OnClick_BTN_Gamelist));
+    menu.button("obj_btn_shop")->onClick.AddListener(Call(screen, &UI_Main::OnClick_BTN_Shop));
+    screen->obj_btn_shop = &menu["obj_btn_shop"];
+    screen->img_shieldBack = &menu["grp_shield/img_shieldBack"];
+    menu.button("grp_shield/btn_shield")->onClick.AddListener(Call(screen, &UI_Main::OnClick_BTN_Shield));
     const auto* data = GameData::instance();
     const int price = data ? data->shield_coin : GameData::Defaults::shield_coin;
-    b.Label("txt_price", shieldButtonObject, AnchorPresets::MiddleLeft, {158.0f, 2.0f}, {60.0f, 44.0f},
-            std::to_string(price).c_str(), 34.0f);
-    shieldObject->SetActive(false);
-    screen->grp_shield = shieldObject;
+    menu.label("grp_shield/btn_shield/txt_price")->SetText(std::to_string(price));
+    screen->grp_shield = &menu["grp_shield"];
 
     // When a run starts the menu's parts leave the screen the nearest way; the title goes last, and the
     // end of its exit brings the run's score and gauge on stage. The shield offer (element 2) shrinks
     // rather than slides, since the runner lines up with where it stands.
     const auto& menuPart = SlideMotion::kMenuPart;
     screen->main_disappear = {
-        AddSlideMotion(settingButton->gameObject(), menuPart, {0.0f, 220.0f}, false),
-        AddSlideMotion(gamelistButton->gameObject(), menuPart, {0.0f, 220.0f}, false),
-        AddSlideMotion(*shieldObject, menuPart, {0.0f, 0.0f}, true),
-        AddSlideMotion(*shopObject, menuPart, {0.0f, -280.0f}, false),
-        AddSlideMotion(coin->gameObject(), menuPart, {0.0f, 220.0f}, false),
-        AddSlideMotion(titleGroup->gameObject(), menuPart, {0.0f, 360.0f}, false, "SetAppearIngame"),
-        AddSlideMotion(prompt->gameObject(), menuPart, {0.0f, 0.0f}, true),
+        AddSlideMotion(menu["btn_setting"], menuPart, {0.0f, 220.0f}, false),
+        AddSlideMotion(menu["btn_gamelist"], menuPart, {0.0f, 220.0f}, false),
+        AddSlideMotion(menu["grp_shield"], menuPart, {0.0f, 0.0f}, true),
+        AddSlideMotion(menu["obj_btn_shop"], menuPart, {0.0f, -280.0f}, false),
+        AddSlideMotion(menu["grp_coin"], menuPart, {0.0f, 220.0f}, false),
+        AddSlideMotion(menu["grp_title"], menuPart, {0.0f, 360.0f}, false, "SetAppearIngame"),
+        AddSlideMotion(menu["obj_start"], menuPart, {0.0f, 0.0f}, true),
     };
-    titleGroup->gameObject().AddComponent<AnimationEventCallback>();
+    menu["grp_title"].AddComponent<AnimationEventCallback>();
 
-    // The daily bonus button floats above a spot on the ground ahead of the runner (obj_mirntile, a
-    // world object each scene with a menu sets).
-    auto* bonus =
-        b.Element("obj_grp_bonus", root, AnchorPresets::MiddleCenter, {300.0f, 0.0f}, {150.0f, 190.0f});
-    screen->obj_grp_bonus = bonus;
-    auto* contents = b.Element("grp_mirncontents", &bonus->gameObject(), AnchorPresets::StretchAll,
-                               {0.0f, 0.0f}, {0.0f, 0.0f});
-    GameObject* contentsObject = &contents->gameObject();
-    screen->grp_mirncontents = contentsObject;
-    auto* bonusButton =
-        b.ButtonAt("btn_dailybonus", contentsObject, AnchorPresets::TopCenter, {0.0f, -75.0f},
-                   {150.0f, 150.0f}, "main_btn_bonus", Call(screen, &UI_Main::OnClick_BTN_DailyBonus));
-    b.ImageAt("img_gift", &bonusButton->gameObject(), AnchorPresets::MiddleCenter, {0.0f, 4.0f},
-              {96.0f, 96.0f}, "main_gift");
-    auto* mode = b.ImageAt("img_mode", contentsObject, AnchorPresets::BottomCenter, {0.0f, 24.0f},
-                           {120.0f, 48.0f}, "main_free");
-    auto* ready = b.ImageAt("img_ready", contentsObject, AnchorPresets::TopRight, {-8.0f, -10.0f},
-                            {48.0f, 48.0f}, "main_badge_new");
-    screen->obj_mirnMode = {&mode->gameObject(), &ready->gameObject()};
-    auto* waiting = b.ImageAt("obj_mirnWating", contentsObject, AnchorPresets::BottomCenter, {0.0f, 22.0f},
-                              {160.0f, 44.0f}, "main_wait_back");
-    screen->obj_mirnWating = &waiting->gameObject();
-    screen->txt_mirnTime = b.Label("txt_mirnTime", &waiting->gameObject(), AnchorPresets::StretchAll,
-                                   {0.0f, 0.0f}, {0.0f, 0.0f}, "00:00:00", 28.0f);
-    // Mirn perches on the button, left of its badge and outside its contents: she stays to fade out when they
-    // hide as a run starts. Her feet are the pivot, so she squashes on landing. Frame 1 is her sleeping face.
-    const auto mirnArt = engine::Resources::LoadAtlas("atlas/tamo_mirn");
-    auto* mirn = b.ImageAt("sp_mirn", &bonus->gameObject(), AnchorPresets::TopCenter, {-40.0f, -22.0f},
-                           {96.0f, 96.0f}, "");
-    mirn->gameObject().GetComponent<engine::RectTransform>()->pivot = {0.5f, 0.0f};
+    screen->obj_grp_bonus = menu.rect("obj_grp_bonus");
+    screen->grp_mirncontents = &menu["obj_grp_bonus/grp_mirncontents"];
+    menu.button("obj_grp_bonus/grp_mirncontents/btn_dailybonus")
+        ->onClick.AddListener(Call(screen, &UI_Main::OnClick_BTN_DailyBonus));
+    screen->obj_mirnMode = {&menu["obj_grp_bonus/grp_mirncontents/img_mode"],
+                            &menu["obj_grp_bonus/grp_mirncontents/img_ready"]};
+    screen->obj_mirnWating = &menu["obj_grp_bonus/grp_mirncontents/obj_mirnWating"];
+    screen->txt_mirnTime = menu.label("obj_grp_bonus/grp_mirncontents/obj_mirnWating/txt_mirnTime");
+    // Mirn's frame 1 is her sleeping face.
+    const auto mirnArt = ScreenAtlas("tamo_mirn");
+    auto* mirn = menu.image("obj_grp_bonus/sp_mirn");
+    menu.rect("obj_grp_bonus/sp_mirn")->pivot = {0.5f, 0.0f};
     mirn->sprite = mirnArt ? mirnArt->Get("walk_0") : nullptr;
     screen->sp_mirn = Animated(mirn->gameObject(), "animation/ui/mirn");
     mirn->gameObject().GetComponent<engine::TimelinePose>()->frames = {
         mirn->sprite, mirnArt ? mirnArt->Get("jumpready") : nullptr};
+    GameObject& popup = menu["obj_popup"];
+    screen->obj_popup = &popup;
 
-    // The popups share a dark backdrop that also keeps touches from the start button.
-    auto* popup =
-        b.ImageAt("obj_popup", root, AnchorPresets::StretchAll, {0.0f, 0.0f}, {0.0f, 0.0f}, "", true);
-    popup->color = Color{0.0f, 0.0f, 0.0f, 0.55f};
-    GameObject* popupObject = &popup->gameObject();
-    screen->obj_popup = popupObject;
-    auto* setting = b.ImageAt("obj_popup_setting", popupObject, AnchorPresets::MiddleCenter, {0.0f, 0.0f},
-                              {560.0f, 440.0f}, "main_panel", true);
-    GameObject* settingObject = &setting->gameObject();
     // The menu's panels slide up into place and back down, as every popup does.
-    settingObject->AddComponent<PopupCurve>();
-    screen->obj_popup_setting = settingObject;
-    ScreenLayout::AsDisplay(b.Label("txt_title", settingObject, AnchorPresets::TopCenter, {0.0f, -44.0f},
-                                    {400.0f, 60.0f}, "SETTINGS", 38.0f),
-                            kInkOutline, 2.5f)
-        ->gameObject()
-        .AddComponent<LocaleText>()
-        ->id = ScreenTextID::COMM_SETTINGS;
-    engine::Ref<UI_Main> ref(screen);
-    b.ButtonAt("btn_close", settingObject, AnchorPresets::TopRight, {-18.0f, -18.0f}, {80.0f, 80.0f},
-               "main_btn_close", [ref] {
-                   if (auto* s = ref.get()) s->CloseSettingsPopup();
-               });
-    auto* settingContents =
-        b.Element("grp_contents", settingObject, AnchorPresets::StretchAll, {0.0f, 0.0f}, {0.0f, 0.0f});
-    auto* bgm = b.SwitchAt("grp_bgm", "tog_bgm", &settingContents->gameObject(), {0.0f, 80.0f},
-                           "main_icon_music", ScreenTextID::COMM_BGM, "BGM");
+    GameObject& settingPanel = menu["obj_popup/obj_popup_setting"];
+    settingPanel.AddComponent<PopupCurve>();
+    screen->obj_popup_setting = &settingPanel;
+    const BuiltLayout settings = BuildLayout(b, settingPanel, kSettingsLayout);
+    ScreenLayout::AsDisplay(settings.label("txt_title"), kInkOutline, 2.5f);
+    settings.button("btn_close")->onClick.AddListener(Call(screen, &UI_Main::CloseSettingsPopup));
+    auto* bgm = Switch(settings, "grp_contents/grp_bgm/tog_bgm");
     bgm->onValueChanged.AddListener(Call(screen, &UI_Main::OnToggle_BGM));
     screen->setting_bgm = bgm;
-    auto* effect = b.SwitchAt("grp_effect", "tog_effect", &settingContents->gameObject(), {0.0f, -10.0f},
-                              "main_icon_sound", ScreenTextID::COMM_SOUND, "SOUND");
+    auto* effect = Switch(settings, "grp_contents/grp_effect/tog_effect");
     effect->onValueChanged.AddListener(Call(screen, &UI_Main::OnToggel_Effect));
     screen->setting_effect = effect;
-    auto* buttons =
-        b.Element("grp_button", settingObject, AnchorPresets::BottomCenter, {0.0f, 80.0f}, {440.0f, 100.0f});
-    // The game services' row: achievements, leaderboard, cloud save, cloud download.
-    struct ServiceButton {
-        const char* name;
-        const char* sprite;
-        void (UI_Main::*handler)();
+    const std::pair<const char*, void (UI_Main::*)()> serviceButtons[] = {
+        {"grp_button/btn_achive", &UI_Main::OnClick_BTN_GameCenter},
+        {"grp_button/btn_leaderboard", &UI_Main::OnClick_BTN_Leaderboard},
+        {"grp_button/btn_save", &UI_Main::OnClick_BTN_SettingSave},
+        {"grp_button/btn_down", &UI_Main::OnClick_BTN_SettingDown},
+        {"grp_button/btn_review", &UI_Main::OnClick_BTN_MoveToReview},
+        {"grp_button/btn_share", &UI_Main::OnClick_BTN_SettingShare},
     };
-    const ServiceButton serviceButtons[] = {
-        {"btn_achive", "main_google_play", &UI_Main::OnClick_BTN_GameCenter},
-        {"btn_leaderboard", "main_btn_leaderboard", &UI_Main::OnClick_BTN_Leaderboard},
-        {"btn_save", "main_btn_cloud_save", &UI_Main::OnClick_BTN_SettingSave},
-        {"btn_down", "main_btn_cloud_down", &UI_Main::OnClick_BTN_SettingDown},
-        {"btn_review", "main_btn_review", &UI_Main::OnClick_BTN_MoveToReview},
-        {"btn_share", "main_btn_share", &UI_Main::OnClick_BTN_SettingShare},
-    };
-    const float middle = (static_cast<float>(std::size(serviceButtons)) - 1.0f) / 2.0f;
-    for (size_t i = 0; i < std::size(serviceButtons); ++i) {
-        const auto& button = serviceButtons[i];
-        const float x = (static_cast<float>(i) - middle) * 84.0f;
-        b.ButtonAt(button.name, &buttons->gameObject(), AnchorPresets::MiddleCenter, {x, 0.0f},
-                   {76.0f, 76.0f}, button.sprite, Call(screen, button.handler));
-    }
-    // The privacy policy sits on the panel's other top corner, shown and hidden with it.
-    auto* privacy =
-        b.ButtonAt("btn_privacy", settingObject, AnchorPresets::TopLeft, {18.0f, -18.0f}, {80.0f, 80.0f},
-                   "main_btn_privacy", Call(screen, &UI_Main::OnClick_BTN_SettingPrivacy));
+    for (const auto& [path, handler] : serviceButtons)
+        settings.button(path)->onClick.AddListener(Call(screen, handler));
+    auto* privacy = settings.button("btn_privacy");
+    privacy->onClick.AddListener(Call(screen, &UI_Main::OnClick_BTN_SettingPrivacy));
     screen->obj_popup_privacy = &privacy->gameObject();
-    privacy->gameObject().SetActive(false);
 
     // The invitation: a backdrop over the settings and a panel with the three services.
     const std::function<void()> invite[3] = {Call(screen, &UI_Main::OnClick_BTN_ShareFacebook),
                                              Call(screen, &UI_Main::OnClick_BTN_ShareTwitter),
                                              Call(screen, &UI_Main::OnClick_BTN_ShareWirra)};
+    engine::Ref<UI_Main> ref(screen);
     auto closeInvite = [ref] {
         auto* s = ref.get();
         if (!s) return;
@@ -393,38 +345,38 @@ void BuildMainScreen(World& world, GameObject& screenRoot) {
         if (auto* panel = s->obj_popup_shareBtn.get()) panel->SetActive(false);
     };
     const auto invitation = b.SharePopupAt(
-        popupObject, {"main_panel", {520.0f, 400.0f}, 156.0f, 0.45f, "main_btn_close", {-18.0f, -18.0f}},
-        invite, closeInvite);
+        &popup, {"main_panel", {520.0f, 400.0f}, 156.0f, 0.45f, "main_btn_close", {-18.0f, -18.0f}}, invite,
+        closeInvite);
     screen->obj_popup_share = &invitation.backdrop->gameObject();
     screen->obj_popup_shareBtn = invitation.panel;
 
-    // The sibling games: title and purse over the list, whose rows come from the content server's answer.
-    auto* list = b.ImageAt("obj_popup_list", popupObject, AnchorPresets::MiddleCenter, {0.0f, 0.0f},
-                           {780.0f, 580.0f}, "list_panel", true);
-    GameObject* listObject = &list->gameObject();
-    screen->obj_popup_list = listObject;
-    screen->txt_moregames = b.Label("txt_moregames", listObject, AnchorPresets::TopCenter, {0.0f, -50.0f},
-                                    {400.0f, 60.0f}, "MORE GAMES", 38.0f);
-    b.ButtonAt("btn_close", listObject, AnchorPresets::TopRight, {-18.0f, -18.0f}, {80.0f, 80.0f},
-               "main_btn_close", Call(screen, &UI_Main::OnClick_BTN_GamelistPopupClose));
-    auto* listCoin = b.ImageAt("grp_list_coin", listObject, AnchorPresets::TopLeft, {110.0f, -50.0f},
-                               {160.0f, 56.0f}, "main_coin_back");
-    screen->obj_popup_list_coin = &listCoin->gameObject();
-    auto* flareRoot = b.Element("particle_coin02", &listCoin->gameObject(), AnchorPresets::MiddleLeft,
-                                {26.0f, 0.0f}, {44.0f, 44.0f});
-    auto* flare = b.Element("flare", &flareRoot->gameObject(), AnchorPresets::MiddleCenter, {0.0f, 0.0f},
-                            {44.0f, 44.0f});
-    AddCoinFlare(flare->gameObject(), b.atlas.get());
-    b.ImageAt("img_coin", &listCoin->gameObject(), AnchorPresets::MiddleLeft, {26.0f, 0.0f}, {44.0f, 44.0f},
-              "main_coin");
-    auto* listCoins = b.Label("txt_coin", &listCoin->gameObject(), AnchorPresets::MiddleLeft, {102.0f, 0.0f},
-                              {100.0f, 48.0f}, "0", 30.0f);
-    listCoins->alignment = engine::TextAlign::kLeft;
-    screen->txt_listCoin = listCoins;
-    screen->scrOurgames = BuildGameList(b, *listObject);
-    listObject->AddComponent<PopupCurve>();
-    listObject->SetActive(false);
-    popupObject->SetActive(false);
+    // The sibling games' rows come from the content server's answer.
+    const BuiltLayout gameList = BuildLayout(b, popup, kGameListLayout);
+    GameObject& list = gameList["obj_popup_list"];
+    screen->obj_popup_list = &list;
+    screen->txt_moregames = gameList.label("obj_popup_list/txt_moregames");
+    gameList.button("obj_popup_list/btn_close")
+        ->onClick.AddListener(Call(screen, &UI_Main::OnClick_BTN_GamelistPopupClose));
+    screen->obj_popup_list_coin = &gameList["obj_popup_list/grp_list_coin"];
+    AddCoinFlare(gameList["obj_popup_list/grp_list_coin/particle_coin02/flare"], b.atlas.get());
+    screen->txt_listCoin = gameList.label("obj_popup_list/grp_list_coin/txt_coin");
+    GameObject& view = gameList["obj_popup_list/grp_list"];
+    view.AddComponent<engine::RectMask2D>();
+    auto* content = gameList.rect("obj_popup_list/grp_list/Content");
+    content->pivot = {0.5f, 1.0f};
+    auto* scroll = view.AddComponent<engine::ScrollRect>();
+    scroll->content = content;
+    scroll->horizontal = false;
+    scroll->vertical = true;
+    auto* rows = view.AddComponent<OurgamesScrollList>();
+    rows->obj_content = content;
+    rows->scrollRect = scroll;
+    rows->itemSpacing = kListRowSize.y + 8.0f;
+    rows->obj_sampleItem = [b](GameObject& parent) { return BuildOurgameItem(b, parent); };
+    screen->scrOurgames = rows;
+    list.AddComponent<PopupCurve>();
+    list.SetActive(false);
+    popup.SetActive(false);
 }
 
 }  // namespace pimoly
