@@ -21,6 +21,24 @@ class Text;
 
 namespace pimoly {
 
+// Short names of the anchors, so that a table's anchor column stays narrow.
+namespace layout_anchors {
+inline constexpr auto kTopLeft = engine::AnchorPresets::TopLeft;
+inline constexpr auto kTop = engine::AnchorPresets::TopCenter;
+inline constexpr auto kTopRight = engine::AnchorPresets::TopRight;
+inline constexpr auto kLeft = engine::AnchorPresets::MiddleLeft;
+inline constexpr auto kMiddle = engine::AnchorPresets::MiddleCenter;
+inline constexpr auto kRight = engine::AnchorPresets::MiddleRight;
+inline constexpr auto kBottomLeft = engine::AnchorPresets::BottomLeft;
+inline constexpr auto kBottom = engine::AnchorPresets::BottomCenter;
+inline constexpr auto kBottomRight = engine::AnchorPresets::BottomRight;
+// The whole parent; the parent's width at its top, middle or bottom.
+inline constexpr auto kStretch = engine::AnchorPresets::StretchAll;
+inline constexpr auto kAcrossTop = engine::AnchorPresets::HorStretchTop;
+inline constexpr auto kAcross = engine::AnchorPresets::HorStretchMiddle;
+inline constexpr auto kAcrossBottom = engine::AnchorPresets::HorStretchBottom;
+}  // namespace layout_anchors
+
 // One element of a screen: its name, the row it hangs under, where it sits and what it shows. A screen's
 // layout is a table of these in the order they are built (a parent before its children, earlier rows
 // drawn under later ones); its wiring then finds the built objects by path.

@@ -21,14 +21,12 @@ namespace pimoly {
 
 namespace {
 
+using namespace layout_anchors;
+
 using engine::AnchorPresets;
 using engine::AnimatorUpdateMode;
 using engine::Color;
 using engine::GameObject;
-constexpr auto kMiddle = AnchorPresets::MiddleCenter;
-constexpr auto kLeft = AnchorPresets::MiddleLeft;
-constexpr auto kTop = AnchorPresets::TopCenter;
-constexpr auto kTopLeft = AnchorPresets::TopLeft;
 
 // The purse at the top left, where the run's coins fly to; the seconds left at the top, a stopwatch and
 // big digits, with a red panel that beats behind them for the last seconds; the start and end notices in

@@ -23,19 +23,13 @@ namespace pimoly {
 
 namespace {
 
+using namespace layout_anchors;
+
 using engine::AnchorPresets;
 using engine::Color;
 using engine::GameObject;
 using engine::TextAlign;
 using engine::World;
-
-constexpr auto kTopLeft = AnchorPresets::TopLeft;
-constexpr auto kTop = AnchorPresets::TopCenter;
-constexpr auto kTopRight = AnchorPresets::TopRight;
-constexpr auto kLeft = AnchorPresets::MiddleLeft;
-constexpr auto kMiddle = AnchorPresets::MiddleCenter;
-constexpr auto kBottom = AnchorPresets::BottomCenter;
-constexpr auto kStretch = AnchorPresets::StretchAll;
 
 const Color kNavy = Color::FromRgba8(46, 90, 136);
 const Color kBackdrop{0.0f, 0.0f, 0.0f, 0.55f};

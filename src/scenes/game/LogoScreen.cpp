@@ -16,10 +16,11 @@ namespace pimoly {
 
 namespace {
 
+using namespace layout_anchors;
+
 using engine::AnchorPresets;
 using engine::Color;
 using engine::GameObject;
-constexpr auto kMiddle = AnchorPresets::MiddleCenter;
 
 // Everything hangs off one group at the middle of the screen, a little above the ground. Mirn comes first,
 // so that she starts behind the title (SetMirnZ brings her in front); the characters' widths follow their

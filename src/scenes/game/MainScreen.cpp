@@ -29,24 +29,14 @@ namespace pimoly {
 
 namespace {
 
+using namespace layout_anchors;
+
 using engine::AnchorPresets;
 using engine::Color;
 using engine::GameObject;
 using engine::Vector2;
 using engine::World;
 
-constexpr auto kTopLeft = AnchorPresets::TopLeft;
-constexpr auto kTopCenter = AnchorPresets::TopCenter;
-constexpr auto kTopRight = AnchorPresets::TopRight;
-constexpr auto kMidLeft = AnchorPresets::MiddleLeft;
-constexpr auto kMiddle = AnchorPresets::MiddleCenter;
-constexpr auto kMidRight = AnchorPresets::MiddleRight;
-constexpr auto kBottomLeft = AnchorPresets::BottomLeft;
-constexpr auto kBottomCenter = AnchorPresets::BottomCenter;
-constexpr auto kBottomRight = AnchorPresets::BottomRight;
-constexpr auto kStretchTop = AnchorPresets::HorStretchTop;
-constexpr auto kStretchBottom = AnchorPresets::HorStretchBottom;
-constexpr auto kStretch = AnchorPresets::StretchAll;
 constexpr auto kLeftText = engine::TextAlign::kLeft;
 
 constexpr Color kWhite = Color::White();
@@ -68,13 +58,13 @@ const LayoutRow kMenuLayout[] = {
     // under everything else.
     Button("btn_start",         "",                               kStretch,      {0.0f, 0.0f},      {0.0f, 0.0f},      "").Tinted(kClear),
     // The title (the logo) and the prompt stay above the ground, clear of the runner.
-    Element("grp_title",        "",                               kTopCenter,    {0.0f, -150.0f},   {448.0f, 160.0f}),
+    Element("grp_title",        "",                               kTop,          {0.0f, -150.0f},   {448.0f, 160.0f}),
     Element("sp_title",         "grp_title",                      kMiddle,       {0.0f, 0.0f},      {448.0f, 160.0f}),
     Image("img_logo",           "grp_title/sp_title",             kStretch,      {0.0f, 0.0f},      {0.0f, 0.0f},      "ui_logo").TakesPointer(false),
     Label("obj_start",          "",                               kMiddle,       {0.0f, 10.0f},     {600.0f, 60.0f},   "Tap to start", 46.0f).Localised(ScreenTextID::COMM_TAPTOSTART),
     Image("grp_coin",           "",                               kTopRight,     {-130.0f, -50.0f}, {200.0f, 60.0f},   "main_coin_back"),
-    Image("img_coin",           "grp_coin",                       kMidLeft,      {30.0f, 0.0f},     {48.0f, 48.0f},    "main_coin"),
-    Label("txt_coin",           "grp_coin",                       kMidLeft,      {122.0f, 0.0f},    {130.0f, 48.0f},   "0", 36.0f).Aligned(kLeftText),
+    Image("img_coin",           "grp_coin",                       kLeft,         {30.0f, 0.0f},     {48.0f, 48.0f},    "main_coin"),
+    Label("txt_coin",           "grp_coin",                       kLeft,         {122.0f, 0.0f},    {130.0f, 48.0f},   "0", 36.0f).Aligned(kLeftText),
     Button("btn_setting",       "",                               kTopLeft,      {70.0f, -64.0f},   {104.0f, 104.0f},  "main_btn_setting"),
     Button("btn_gamelist",      "",                               kTopLeft,      {190.0f, -64.0f},  {104.0f, 104.0f},  "main_btn_gamelist"),
     Button("obj_btn_shop",      "",                               kBottomRight,  {-96.0f, 96.0f},   {140.0f, 140.0f},  "main_btn_shop"),
@@ -84,21 +74,21 @@ const LayoutRow kMenuLayout[] = {
     Element("grp_shield",       "",                               kBottomLeft,   {140.0f, 255.0f},  {230.0f, 130.0f}).Hidden(),
     Image("img_shieldBack",     "grp_shield",                     kStretch,      {0.0f, 0.0f},      {0.0f, 0.0f},      "main_shield_back"),
     Button("btn_shield",        "grp_shield",                     kMiddle,       {0.0f, 0.0f},      {200.0f, 104.0f},  "main_btn_shield"),
-    Image("img_shield",         "grp_shield/btn_shield",          kMidLeft,      {50.0f, 2.0f},     {64.0f, 72.0f},    "main_shield"),
-    Image("img_shield_on",      "grp_shield/btn_shield",          kMidLeft,      {50.0f, 2.0f},     {64.0f, 72.0f},    "main_shield_on").Hidden(),
-    Image("img_coin",           "grp_shield/btn_shield",          kMidLeft,      {110.0f, 2.0f},    {36.0f, 36.0f},    "main_coin"),
+    Image("img_shield",         "grp_shield/btn_shield",          kLeft,         {50.0f, 2.0f},     {64.0f, 72.0f},    "main_shield"),
+    Image("img_shield_on",      "grp_shield/btn_shield",          kLeft,         {50.0f, 2.0f},     {64.0f, 72.0f},    "main_shield_on").Hidden(),
+    Image("img_coin",           "grp_shield/btn_shield",          kLeft,         {110.0f, 2.0f},    {36.0f, 36.0f},    "main_coin"),
     // The price is the tunable's, written below.
-    Label("txt_price",          "grp_shield/btn_shield",          kMidLeft,      {158.0f, 2.0f},    {60.0f, 44.0f},    "", 34.0f),
+    Label("txt_price",          "grp_shield/btn_shield",          kLeft,         {158.0f, 2.0f},    {60.0f, 44.0f},    "", 34.0f),
     Element("obj_grp_bonus",    "",                               kMiddle,       {300.0f, 0.0f},    {150.0f, 190.0f}),
     Element("grp_mirncontents", "obj_grp_bonus",                  kStretch,      {0.0f, 0.0f},      {0.0f, 0.0f}),
-    Button("btn_dailybonus",    "obj_grp_bonus/grp_mirncontents", kTopCenter,    {0.0f, -75.0f},    {150.0f, 150.0f},  "main_btn_bonus"),
+    Button("btn_dailybonus",    "obj_grp_bonus/grp_mirncontents", kTop,          {0.0f, -75.0f},    {150.0f, 150.0f},  "main_btn_bonus"),
     Image("img_gift",           "obj_grp_bonus/grp_mirncontents/btn_dailybonus", kMiddle, {0.0f, 4.0f}, {96.0f, 96.0f}, "main_gift"),
-    Image("img_mode",           "obj_grp_bonus/grp_mirncontents", kBottomCenter, {0.0f, 24.0f},     {120.0f, 48.0f},   "main_free"),
+    Image("img_mode",           "obj_grp_bonus/grp_mirncontents", kBottom,       {0.0f, 24.0f},     {120.0f, 48.0f},   "main_free"),
     Image("img_ready",          "obj_grp_bonus/grp_mirncontents", kTopRight,     {-8.0f, -10.0f},   {48.0f, 48.0f},    "main_badge_new"),
-    Image("obj_mirnWating",     "obj_grp_bonus/grp_mirncontents", kBottomCenter, {0.0f, 22.0f},     {160.0f, 44.0f},   "main_wait_back"),
+    Image("obj_mirnWating",     "obj_grp_bonus/grp_mirncontents", kBottom,       {0.0f, 22.0f},     {160.0f, 44.0f},   "main_wait_back"),
     Label("txt_mirnTime",       "obj_grp_bonus/grp_mirncontents/obj_mirnWating", kStretch, {0.0f, 0.0f}, {0.0f, 0.0f}, "00:00:00", 28.0f),
     // Her feet are the pivot (set below), so she squashes on landing.
-    Image("sp_mirn",            "obj_grp_bonus",                  kTopCenter,    {-40.0f, -22.0f},  {96.0f, 96.0f},    ""),
+    Image("sp_mirn",            "obj_grp_bonus",                  kTop,          {-40.0f, -22.0f},  {96.0f, 96.0f},    ""),
     Image("obj_popup",          "",                               kStretch,      {0.0f, 0.0f},      {0.0f, 0.0f},      "").TakesPointer(true).Tinted(kBackdrop),
     Image("obj_popup_setting",  "obj_popup",                      kMiddle,       {0.0f, 0.0f},      {560.0f, 440.0f},  "main_panel").TakesPointer(true),
 };
@@ -109,22 +99,22 @@ const LayoutRow kMenuLayout[] = {
 // corner, shown and hidden with it.
 const LayoutRow kSettingsLayout[] = {
     //      name              parent                          anchor         position          size               sprite / text
-    Label("txt_title",        "",                             kTopCenter,    {0.0f, -44.0f},   {400.0f, 60.0f},   "SETTINGS", 38.0f).Localised(ScreenTextID::COMM_SETTINGS),
+    Label("txt_title",        "",                             kTop,          {0.0f, -44.0f},   {400.0f, 60.0f},   "SETTINGS", 38.0f).Localised(ScreenTextID::COMM_SETTINGS),
     Button("btn_close",       "",                             kTopRight,     {-18.0f, -18.0f}, {80.0f, 80.0f},    "main_btn_close"),
     Element("grp_contents",   "",                             kStretch,      {0.0f, 0.0f},     {0.0f, 0.0f}),
     Element("grp_bgm",        "grp_contents",                 kMiddle,       {0.0f, 80.0f},    {440.0f, 80.0f}),
-    Image("img_icon",         "grp_contents/grp_bgm",         kMidLeft,      {40.0f, 0.0f},    {56.0f, 56.0f},    "main_icon_music"),
-    Label("txt_name",         "grp_contents/grp_bgm",         kMidLeft,      {170.0f, 0.0f},   {180.0f, 56.0f},   "BGM", 32.0f).Tinted(kNavy).Aligned(kLeftText).Localised(ScreenTextID::COMM_BGM),
-    Element("tog_bgm",        "grp_contents/grp_bgm",         kMidRight,     {-70.0f, 0.0f},   {120.0f, 56.0f}),
+    Image("img_icon",         "grp_contents/grp_bgm",         kLeft,         {40.0f, 0.0f},    {56.0f, 56.0f},    "main_icon_music"),
+    Label("txt_name",         "grp_contents/grp_bgm",         kLeft,         {170.0f, 0.0f},   {180.0f, 56.0f},   "BGM", 32.0f).Tinted(kNavy).Aligned(kLeftText).Localised(ScreenTextID::COMM_BGM),
+    Element("tog_bgm",        "grp_contents/grp_bgm",         kRight,        {-70.0f, 0.0f},   {120.0f, 56.0f}),
     Image("img_back",         "grp_contents/grp_bgm/tog_bgm", kStretch,      {0.0f, 0.0f},     {0.0f, 0.0f},      "main_toggle_back").TakesPointer(true),
-    Image("img_check",        "grp_contents/grp_bgm/tog_bgm/img_back", kMidRight, {-23.0f, 0.0f}, {44.0f, 44.0f}, "main_toggle_check"),
+    Image("img_check",        "grp_contents/grp_bgm/tog_bgm/img_back", kRight,    {-23.0f, 0.0f}, {44.0f, 44.0f}, "main_toggle_check"),
     Element("grp_effect",     "grp_contents",                 kMiddle,       {0.0f, -10.0f},   {440.0f, 80.0f}),
-    Image("img_icon",         "grp_contents/grp_effect",      kMidLeft,      {40.0f, 0.0f},    {56.0f, 56.0f},    "main_icon_sound"),
-    Label("txt_name",         "grp_contents/grp_effect",      kMidLeft,      {170.0f, 0.0f},   {180.0f, 56.0f},   "SOUND", 32.0f).Tinted(kNavy).Aligned(kLeftText).Localised(ScreenTextID::COMM_SOUND),
-    Element("tog_effect",     "grp_contents/grp_effect",      kMidRight,     {-70.0f, 0.0f},   {120.0f, 56.0f}),
+    Image("img_icon",         "grp_contents/grp_effect",      kLeft,         {40.0f, 0.0f},    {56.0f, 56.0f},    "main_icon_sound"),
+    Label("txt_name",         "grp_contents/grp_effect",      kLeft,         {170.0f, 0.0f},   {180.0f, 56.0f},   "SOUND", 32.0f).Tinted(kNavy).Aligned(kLeftText).Localised(ScreenTextID::COMM_SOUND),
+    Element("tog_effect",     "grp_contents/grp_effect",      kRight,        {-70.0f, 0.0f},   {120.0f, 56.0f}),
     Image("img_back",         "grp_contents/grp_effect/tog_effect", kStretch, {0.0f, 0.0f},    {0.0f, 0.0f},      "main_toggle_back").TakesPointer(true),
-    Image("img_check",        "grp_contents/grp_effect/tog_effect/img_back", kMidRight, {-23.0f, 0.0f}, {44.0f, 44.0f}, "main_toggle_check"),
-    Element("grp_button",     "",                             kBottomCenter, {0.0f, 80.0f},    {440.0f, 100.0f}),
+    Image("img_check",        "grp_contents/grp_effect/tog_effect/img_back", kRight,    {-23.0f, 0.0f}, {44.0f, 44.0f}, "main_toggle_check"),
+    Element("grp_button",     "",                             kBottom,       {0.0f, 80.0f},    {440.0f, 100.0f}),
     Button("btn_achive",      "grp_button",                   kMiddle,       {-210.0f, 0.0f},  {76.0f, 76.0f},    "main_google_play"),
     Button("btn_leaderboard", "grp_button",                   kMiddle,       {-126.0f, 0.0f},  {76.0f, 76.0f},    "main_btn_leaderboard"),
     Button("btn_save",        "grp_button",                   kMiddle,       {-42.0f, 0.0f},   {76.0f, 76.0f},    "main_btn_cloud_save"),
@@ -139,15 +129,15 @@ const LayoutRow kSettingsLayout[] = {
 const LayoutRow kGameListLayout[] = {
     //      name               parent                          anchor       position          size               sprite / text
     Image("obj_popup_list",    "",                             kMiddle,     {0.0f, 0.0f},     {780.0f, 580.0f},  "list_panel").TakesPointer(true),
-    Label("txt_moregames",     "obj_popup_list",               kTopCenter,  {0.0f, -50.0f},   {400.0f, 60.0f},   "MORE GAMES", 38.0f),
+    Label("txt_moregames",     "obj_popup_list",               kTop,        {0.0f, -50.0f},   {400.0f, 60.0f},   "MORE GAMES", 38.0f),
     Button("btn_close",        "obj_popup_list",               kTopRight,   {-18.0f, -18.0f}, {80.0f, 80.0f},    "main_btn_close"),
     Image("grp_list_coin",     "obj_popup_list",               kTopLeft,    {110.0f, -50.0f}, {160.0f, 56.0f},   "main_coin_back"),
-    Element("particle_coin02", "obj_popup_list/grp_list_coin", kMidLeft,    {26.0f, 0.0f},    {44.0f, 44.0f}),
+    Element("particle_coin02", "obj_popup_list/grp_list_coin", kLeft,       {26.0f, 0.0f},    {44.0f, 44.0f}),
     Element("flare",           "obj_popup_list/grp_list_coin/particle_coin02", kMiddle, {0.0f, 0.0f}, {44.0f, 44.0f}),
-    Image("img_coin",          "obj_popup_list/grp_list_coin", kMidLeft,    {26.0f, 0.0f},    {44.0f, 44.0f},    "main_coin"),
-    Label("txt_coin",          "obj_popup_list/grp_list_coin", kMidLeft,    {102.0f, 0.0f},   {100.0f, 48.0f},   "0", 30.0f).Aligned(kLeftText),
+    Image("img_coin",          "obj_popup_list/grp_list_coin", kLeft,       {26.0f, 0.0f},    {44.0f, 44.0f},    "main_coin"),
+    Label("txt_coin",          "obj_popup_list/grp_list_coin", kLeft,       {102.0f, 0.0f},   {100.0f, 48.0f},   "0", 30.0f).Aligned(kLeftText),
     Image("grp_list",          "obj_popup_list",               kStretch,    {0.0f, -43.0f},   {-60.0f, -140.0f}, "").TakesPointer(true).Tinted(kClear),
-    Element("Content",         "obj_popup_list/grp_list",      kStretchTop, {0.0f, 0.0f},     {0.0f, 0.0f}),
+    Element("Content",         "obj_popup_list/grp_list",      kAcrossTop,  {0.0f, 0.0f},     {0.0f, 0.0f}),
 };
 // clang-format on
 
@@ -171,12 +161,12 @@ constexpr Vector2 kTextSize{kTextWidth, kListRowSize.y - 8.0f};
 const LayoutRow kListItemLayout[] = {
     //      name             parent                   anchor          position           size             sprite / text
     Image("img_back",        "",                      kStretch,       {0.0f, 0.0f},      {0.0f, 0.0f},    "list_row_back").TakesPointer(true),
-    Image("img_banner_back", "",                      kMidLeft,       {kBannerX, -1.0f}, kBannerBackSize, "list_banner_back"),
-    Image("img_banner_raw",  "",                      kMidLeft,       {kBannerX, -1.0f}, kBannerSize,     ""),
-    Element("grp_text",      "",                      kMidLeft,       {kTextX, 0.0f},    kTextSize),
-    Label("txt_name",        "grp_text",              kStretchTop,    {0.0f, -26.0f},    {0.0f, 44.0f},   "", 30.0f).Tinted(kNavy).Aligned(kLeftText),
-    Label("txt_description", "grp_text",              kStretchBottom, {0.0f, 26.0f},     {0.0f, 36.0f},   "", 21.0f).Tinted(kGreyBlue).Aligned(kLeftText),
-    Button("btn_reward",     "",                      kMidRight,      {-106.0f, 0.0f},   {188.0f, 76.0f}, "list_btn_reward"),
+    Image("img_banner_back", "",                      kLeft,          {kBannerX, -1.0f}, kBannerBackSize, "list_banner_back"),
+    Image("img_banner_raw",  "",                      kLeft,          {kBannerX, -1.0f}, kBannerSize,     ""),
+    Element("grp_text",      "",                      kLeft,          {kTextX, 0.0f},    kTextSize),
+    Label("txt_name",        "grp_text",              kAcrossTop,     {0.0f, -26.0f},    {0.0f, 44.0f},   "", 30.0f).Tinted(kNavy).Aligned(kLeftText),
+    Label("txt_description", "grp_text",              kAcrossBottom,  {0.0f, 26.0f},     {0.0f, 36.0f},   "", 21.0f).Tinted(kGreyBlue).Aligned(kLeftText),
+    Button("btn_reward",     "",                      kRight,         {-106.0f, 0.0f},   {188.0f, 76.0f}, "list_btn_reward"),
     Element("grp_reward",    "btn_reward",            kStretch,       {0.0f, 3.0f},      {0.0f, 0.0f}),
     Image("img_coin",        "btn_reward/grp_reward", kMiddle,        {-44.0f, 0.0f},    {40.0f, 40.0f},  "main_coin"),
     Label("txt_rewardcoin",  "btn_reward/grp_reward", kMiddle,        {20.0f, 0.0f},     {100.0f, 44.0f}, "", 30.0f),
@@ -197,7 +187,7 @@ engine::TimelineAnimation* Animated(GameObject& object, const char* clips) {
 
 // One row of the sibling-games list, its info component first, then its contents.
 GameObject* BuildOurgameItem(const ScreenLayout& b, GameObject& parent) {
-    auto* rowRect = b.Element("Item_Ourgames", &parent, kTopCenter, {0.0f, 0.0f}, kListRowSize);
+    auto* rowRect = b.Element("Item_Ourgames", &parent, kTop, {0.0f, 0.0f}, kListRowSize);
     rowRect->pivot = {0.5f, 1.0f};
     GameObject* row = &rowRect->gameObject();
     auto* info = row->AddComponent<SCI_OurgameInfo>();

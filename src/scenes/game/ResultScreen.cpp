@@ -27,20 +27,13 @@ namespace pimoly {
 
 namespace {
 
+using namespace layout_anchors;
+
 using engine::AnchorPresets;
 using engine::Color;
 using engine::GameObject;
 using engine::TextAlign;
 using engine::World;
-
-constexpr auto kTop = AnchorPresets::TopCenter;
-constexpr auto kTopRight = AnchorPresets::TopRight;
-constexpr auto kLeft = AnchorPresets::MiddleLeft;
-constexpr auto kMiddle = AnchorPresets::MiddleCenter;
-constexpr auto kRight = AnchorPresets::MiddleRight;
-constexpr auto kBottomLeft = AnchorPresets::BottomLeft;
-constexpr auto kBottomRight = AnchorPresets::BottomRight;
-constexpr auto kStretch = AnchorPresets::StretchAll;
 
 const Color kGold = Color::FromRgba8(255, 201, 60);
 const Color kBackdrop{0.0f, 0.0f, 0.0f, 0.45f};

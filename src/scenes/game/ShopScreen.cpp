@@ -23,6 +23,8 @@ namespace pimoly {
 
 namespace {
 
+using namespace layout_anchors;
+
 using engine::AnchorPresets;
 using engine::Color;
 using engine::GameObject;
@@ -30,14 +32,6 @@ using engine::TextAlign;
 using engine::Vector2;
 using engine::World;
 using Sprite = UI_Shop::ShopSpriteType;
-constexpr auto kMiddle = AnchorPresets::MiddleCenter;
-constexpr auto kLeft = AnchorPresets::MiddleLeft;
-constexpr auto kTop = AnchorPresets::TopCenter;
-constexpr auto kTopLeft = AnchorPresets::TopLeft;
-constexpr auto kTopRight = AnchorPresets::TopRight;
-constexpr auto kBottom = AnchorPresets::BottomCenter;
-constexpr auto kStretch = AnchorPresets::StretchAll;
-constexpr auto kAcross = AnchorPresets::HorStretchMiddle;
 
 constexpr float kSkinSpacing = 280.0f;
 constexpr float kSkinSize = 110.0f;
