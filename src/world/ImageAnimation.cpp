@@ -10,6 +10,17 @@
 
 namespace pimoly {
 
+ImageAnimation* ImageAnimation::OnImage(engine::Image& image, std::shared_ptr<engine::SpriteAtlas> atlas,
+                                        std::string spriteName, int32_t frameCount, int32_t ticksPerFrame) {
+    auto* frames = image.gameObject().AddComponent<ImageAnimation>();
+    frames->uiImage = &image;
+    frames->m_atlas = std::move(atlas);
+    frames->spriteName = std::move(spriteName);
+    frames->frameMax = frameCount;
+    frames->spritePerFrame = ticksPerFrame;
+    return frames;
+}
+
 void ImageAnimation::Start() {
     LoadFrames();
 }

@@ -20,6 +20,11 @@ namespace pimoly {
 // on a UI image (both when both are set).
 class ImageAnimation : public engine::Component {
   public:
+    // A flipbook on a canvas image: `frameCount` sprites of `atlas` named after `spriteName` ("..._{0}" is
+    // replaced by 1, 2, ...), one every `ticksPerFrame` frames.
+    static ImageAnimation* OnImage(engine::Image& image, std::shared_ptr<engine::SpriteAtlas> atlas,
+                                   std::string spriteName, int32_t frameCount, int32_t ticksPerFrame);
+
     void Start() override;
     void OnEnable() override;
     void Update() override;

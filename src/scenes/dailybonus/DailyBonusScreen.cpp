@@ -99,12 +99,7 @@ void BuildDailyBonusScreen(engine::World& world, GameObject& screenRoot) {
     warning.AddComponent<PulseMotion>()->animator = beat;
     screen->obj_warning = &warning;
     auto* watchImage = layout.image("grp_time/img_watch");
-    auto* watch = watchImage->gameObject().AddComponent<ImageAnimation>();
-    watch->uiImage = watchImage;
-    watch->m_atlas = b.atlas;
-    watch->spriteName = "daily_watch_{0}";
-    watch->frameMax = 4;
-    watch->spritePerFrame = 5;
+    auto* watch = ImageAnimation::OnImage(*watchImage, b.atlas, "daily_watch_{0}", 4, 5);
     watch->SetEnabled(false);
     screen->img_watch = watch;
     auto* time = layout.label("grp_time/txt_time");

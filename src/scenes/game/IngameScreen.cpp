@@ -157,16 +157,11 @@ void BuildIngameScreen(World& world, GameObject& screenRoot) {
     fill->fillAmount = 0.0f;
     screen->img_gauge = fill;
     auto* shineImage = hud.image("obj_ingameGauge/grp_gauge/img_gauge/img_gauge_shine");
-    auto* shine = shineImage->gameObject().AddComponent<ImageAnimation>();
-    shine->uiImage = shineImage;
+    auto* shine = ImageAnimation::OnImage(*shineImage, b.atlas, "ingame_gauge_shine_{0}", 4, 5);
     auto* shown = shineImage->gameObject().AddComponent<ShownWhileEnabled>();
     shown->source = shine;
     shown->image = shineImage;
     shown->fillFrom = fill;
-    shine->m_atlas = b.atlas;
-    shine->spriteName = "ingame_gauge_shine_{0}";
-    shine->frameMax = 4;
-    shine->spritePerFrame = 5;
     shine->SetEnabled(false);
     screen->gaugeAni = shine;
     screen->img_icon = hud.image("obj_ingameGauge/grp_gauge/img_icon");

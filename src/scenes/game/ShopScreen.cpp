@@ -130,11 +130,7 @@ void BuildShopScreen(World& world, GameObject& shopRoot) {
         // The skin's feet stand on the marker whatever its scale: the pivot is at the bottom.
         layout.rect(path)->pivot = {0.5f, 0.0f};
         image->preserveAspect = true;
-        auto* frames = image->gameObject().AddComponent<ImageAnimation>();
-        frames->spriteName = kSkinFrames[i];
-        frames->frameMax = 4;
-        frames->spritePerFrame = 8;
-        frames->uiImage = image;
+        ImageAnimation::OnImage(*image, nullptr, kSkinFrames[i], 4, 8);
         snap->img_characters.emplace_back(image);
     }
 
