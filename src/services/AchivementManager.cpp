@@ -284,7 +284,7 @@ void AchivementManager::SceneRefreshCallback() {
     }
     // The menu shows what the fresh copy holds at once, before the scene comes again.
     if (engine::GameObject* menu = ui ? ui->GetUI(GameControllerEnums::GameStatus::Main) : nullptr)
-        menu->SendMessage("Initialize");
+        menu->SendMessage("Initialize", {}, engine::SendMessageOptions::RequireReceiver);
 }
 
 void AchivementManager::DeleteGameData(const std::string& filename) {

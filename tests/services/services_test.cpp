@@ -19,7 +19,9 @@
 #include "platform/World.h"
 #include "platform/services/GameServicesClient.h"
 #include "platform/services/RewardedVideoNetwork.h"
+#include "platform/ui/UiGraphics.h"
 #include "resources/LocaleManager.h"
+#include "screens/UI_Main.h"
 #include "services/AchivementData.h"
 #include "services/AchivementManager.h"
 #include "services/AdMobManager.h"
@@ -297,8 +299,14 @@ TEST_F(Services, ACloudDownloadTakesOnlyACopyThatReads) {
         EXPECT_EQ(gc.GetMyCoin(), c.coins);
         if (c.coins == 5) device().Answer(0);
     }
-    // Confirming the restart reloads the scene behind a fade and comes back to the main menu.
+    // Confirming the restart reloads the scene behind a fade and comes back to the main menu; the menu
+    // shows the downloaded purse at once, before the fade.
     device().Answer(0);
+    const auto* menu = pimoly::UIController::instance()
+                           ->GetUI(pimoly::GameControllerEnums::GameStatus::Main)
+                           ->GetComponent<pimoly::UI_Main>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->txt_coin->text(), "777");
     ASSERT_TRUE(game->Run("seconds 8"));
     EXPECT_EQ(pimoly::GameController::instance()->GetMyCoin(), 777);
 }
