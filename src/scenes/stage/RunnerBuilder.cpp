@@ -13,6 +13,7 @@
 #include "runner/PlayerController.h"
 #include "runner/PlayerStun.h"
 #include "runner/RunnerEffects.h"
+#include "scenes/stage/StageParts.h"
 
 namespace pimoly {
 
@@ -33,19 +34,8 @@ constexpr float kRiseFloor = 0.01f;
 constexpr float kFallSlope = 0.933f;
 constexpr float kFallTime = 0.27f;
 
-GameObject* Child(engine::World& world, const char* name, GameObject* parent, Vector3 local = {}) {
-    GameObject* o = world.CreateGameObject(name, parent);
-    o->SetLocalPosition(local);
-    return o;
-}
-
-engine::SpriteRenderer* Sprite(GameObject* o, const std::shared_ptr<engine::SpriteAtlas>& atlas,
-                               const char* sprite, int order, engine::Vector2 size) {
-    auto* r = o->AddComponent<engine::SpriteRenderer>();
-    r->SetSprite(atlas.get(), sprite, size);
-    r->sortingOrder = order;
-    return r;
-}
+using scenes::stage_parts::Child;
+using scenes::stage_parts::Sprite;
 
 Player* BuildCharacter(engine::World& world, GameObject* runner, PlayerController* controller,
                        const char* name, const char* skin) {
@@ -53,7 +43,7 @@ Player* BuildCharacter(engine::World& world, GameObject* runner, PlayerControlle
     auto atlas = engine::Resources::LoadAtlas("atlas/tamo_" + skinName);
     GameObject* o = Child(world, name, runner, {0.0f, kRunnerFeetY, 0.0f});
     o->SetTag("Player");
-    Sprite(o, atlas, "walk_0", kRunnerSortingOrder, {0.9f, 0.9f});
+    Sprite(o, atlas.get(), "walk_0", kRunnerSortingOrder, {0.9f, 0.9f});
     auto* animator = o->AddComponent<engine::Animator>();
     if (auto c = engine::AnimatorController::Load("animation/tamo/" + skinName + "/tamo_" + skinName))
         animator->SetController(std::move(c));
@@ -113,12 +103,12 @@ GameObject* BuildRunner(engine::World& world) {
     auto effects = engine::Resources::LoadAtlas("atlas/tamo_effect");
 
     GameObject* shield = Child(world, "shieldEffect", runner, {0.0f, kRunnerFeetY + 0.42f, 0.0f});
-    Sprite(shield, effects, "shield", kRunnerSortingOrder + 1, {1.2f, 1.2f});
+    Sprite(shield, effects.get(), "shield", kRunnerSortingOrder + 1, {1.2f, 1.2f});
     shield->SetActive(false);
     controller->shieldEffect = shield;
 
     GameObject* stun = Child(world, "stunEffect", runner);
-    Sprite(stun, effects, "stun", kRunnerSortingOrder + 1, {0.7f, 0.3f});
+    Sprite(stun, effects.get(), "stun", kRunnerSortingOrder + 1, {0.7f, 0.3f});
     auto* stars = stun->AddComponent<PlayerStun>();
     stars->positionInfo = {Vector3{0.0f, kRunnerFeetY + 0.95f, 0.0f},
                            Vector3{0.0f, kRunnerFeetY + 0.85f, 0.0f}};
@@ -132,7 +122,7 @@ GameObject* BuildRunner(engine::World& world) {
     controller->mHitEffect = hitBurst;
 
     GameObject* dash = Child(world, "obj_DashEffect", runner, {-0.45f, kRunnerFeetY + 0.4f, 0.0f});
-    Sprite(dash, effects, "dash", kRunnerSortingOrder - 1, {1.0f, 0.8f});
+    Sprite(dash, effects.get(), "dash", kRunnerSortingOrder - 1, {1.0f, 0.8f});
     GameObject* dashParticle = Child(world, "particle", dash);
     auto* trail = Burst(dashParticle, engine::Color::FromRgba8(255, 255, 255),
                         engine::Color::FromRgba8(140, 220, 255, 0), 0, 1.0f);

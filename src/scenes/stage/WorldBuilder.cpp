@@ -11,6 +11,7 @@
 #include "platform/physics/Collider2D.h"
 #include "platform/render/SpriteAtlas.h"
 #include "platform/render/SpriteRenderer.h"
+#include "scenes/stage/StageParts.h"
 #include "world/BlockUnit.h"
 #include "world/CloudScroll.h"
 #include "world/ItemUnit.h"
@@ -45,19 +46,8 @@ constexpr const char* kThemes[5] = {"normal", "dino", "fox", "tiger", "mirn"};
 constexpr const char* kThemeSprites[4] = {"block", "block_r", "block_l", "hole"};
 constexpr const char* kObstacleNames[4] = {"obs_low", "obs_middle", "obs_high", "obs_top"};
 
-GameObject* Child(engine::World& world, const char* name, GameObject* parent, Vector3 local = {}) {
-    GameObject* o = world.CreateGameObject(name, parent);
-    o->SetLocalPosition(local);
-    return o;
-}
-
-engine::SpriteRenderer* Sprite(GameObject* o, const engine::SpriteAtlas* atlas, const char* name, int order,
-                               Vector2 size) {
-    auto* r = o->AddComponent<engine::SpriteRenderer>();
-    r->SetSprite(atlas, name, size);
-    r->sortingOrder = order;
-    return r;
-}
+using scenes::stage_parts::Child;
+using scenes::stage_parts::Sprite;
 
 engine::BoxCollider2D* Box(GameObject* o, const char* tag, Vector2 size, Vector2 offset = {}) {
     o->SetTag(tag);
