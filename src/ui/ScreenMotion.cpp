@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "platform/Time.h"
+#include "platform/World.h"
 #include "platform/animation/AnimatorController.h"
 #include "platform/animation/TimelineAnimation.h"
 #include "platform/animation/Tween.h"
@@ -132,13 +134,38 @@ void SlideMotion::Enter(const std::string& state) {
     }
 }
 
+void PulseMotion::OnEnable() {
+    time_ = 0.0f;
+    beats_ = 0;
+    steppedFrame_ = -1;
+    Step();
+    Show();
+}
+
+void PulseMotion::OnDisable() {
+    if (gameObject().localScale().x != 1.0f) gameObject().SetLocalScale({1.0f, 1.0f, 1.0f});
+}
+
 void PulseMotion::LateUpdate() {
-    auto* source = animator.get();
-    float scale = 1.0f;
-    if (source && source->isActiveAndEnabled()) {
-        const float t = source->normalizedTime();
-        scale = 1.0f + 0.12f * std::sin(t * 6.2831853f);
+    Step();
+    Show();
+}
+
+void PulseMotion::Step() {
+    const engine::Time& clock = world().time();
+    if (steppedFrame_ == clock.frameCount()) return;
+    steppedFrame_ = clock.frameCount();
+    const float step = clock.unscaledDeltaTime();
+    time_ += std::isfinite(step) ? step : 0.0f;
+    while (time_ >= kPeriod) {
+        time_ -= kPeriod;
+        ++beats_;
     }
+}
+
+void PulseMotion::Show() {
+    const float t = static_cast<float>(beats_) + time_ / kPeriod;
+    const float scale = 1.0f + 0.12f * std::sin(t * 6.2831853f);
     if (gameObject().localScale().x != scale) gameObject().SetLocalScale({scale, scale, 1.0f});
 }
 
@@ -158,11 +185,6 @@ void ShownWhileEnabled::LateUpdate() {
         picture->fillOrigin = under->fillOrigin;
         picture->fillAmount = under->fillAmount;
     }
-}
-
-std::shared_ptr<const engine::AnimatorController> PulseController(
-    std::shared_ptr<const engine::SpriteAtlas> atlas) {
-    return engine::AnimatorController::Load("animation/ui/pulse", std::move(atlas));
 }
 
 SlideMotion* AddSlideMotion(engine::GameObject& object, const SlideMotion::Timing& timing,

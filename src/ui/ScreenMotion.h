@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -67,11 +68,25 @@ class SlideMotion : public engine::Component {
     engine::TweenHandle move_;
 };
 
-// A beat on an element while its animator is enabled: the best caption once the best is beaten.
+// A beat on an element while enabled (the best caption once the best is beaten, the bonus run's warning):
+// its scale swings 12% either way once every kPeriod seconds of real time, from the start each time it is
+// enabled, and rests at 1 while disabled. Its clock takes a frame's step once per frame, the frame it is
+// enabled in included, as the frame loop's animations do.
 class PulseMotion : public engine::Component {
   public:
+    static constexpr float kPeriod = 0.8f;
+
+    void OnEnable() override;
+    void OnDisable() override;
     void LateUpdate() override;
-    engine::Ref<engine::Animator> animator;
+
+  private:
+    void Step();
+    void Show();
+
+    float time_ = 0.0f;  // within the current beat
+    int beats_ = 0;
+    int64_t steppedFrame_ = -1;
 };
 
 // Plays a clip of the element's timeline every time the element is shown: a notice that pops in.
@@ -90,10 +105,6 @@ class ShownWhileEnabled : public engine::Component {
     engine::Ref<engine::Image> image;
     engine::Ref<engine::Image> fillFrom;
 };
-
-// A looping one-state controller, for a pulse's timing ("animation/ui/pulse").
-std::shared_ptr<const engine::AnimatorController> PulseController(
-    std::shared_ptr<const engine::SpriteAtlas> atlas);
 
 // Adds the motion: a menu part ("idle" at the start, "appear" and "disappear" on their triggers), an
 // in-game widget ("start" whenever it is enabled or triggered) or a shop element (pops in on every enable,

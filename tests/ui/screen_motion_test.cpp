@@ -2,6 +2,7 @@
 // when the closing's event is sent.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -113,3 +114,44 @@ TEST(SlideMotion, TheClosingSendsItsEventOnceAndEndsAway) {
 }
 
 }  // namespace
+
+// The beat's scale after a number of frames, counting the frame it was switched on in: what the frame
+// loop's one-state animator gave it before it kept its own clock.
+float BeatAfter(int frames) {
+    const float t = static_cast<float>(frames) * static_cast<float>(kFrame) / pimoly::PulseMotion::kPeriod;
+    return 1.0f + 0.12f * std::sin(t * 6.2831853f);
+}
+
+// Switches the beat on or off in its Update, as the HUD does when the best is beaten.
+class BeatSwitch : public engine::Component {
+  public:
+    void Update() override {
+        if (auto* b = beat.get(); b && b->enabled() != on) b->SetEnabled(on);
+    }
+    engine::Ref<pimoly::PulseMotion> beat;
+    bool on = false;
+};
+
+TEST(PulseMotion, BeatsFromTheFrameItIsSwitchedOnInAndRestsWhileOff) {
+    engine::World world;
+    auto* o = world.CreateGameObject("caption");
+    auto* switcher = o->AddComponent<BeatSwitch>();
+    auto* beat = o->AddComponent<pimoly::PulseMotion>();
+    beat->SetEnabled(false);
+    switcher->beat = beat;
+    world.Step(kFrame);
+    EXPECT_EQ(o->localScale().x, 1.0f);
+
+    switcher->on = true;
+    for (int frame = 1; frame <= 60; ++frame) {  // across a whole beat and into the next
+        world.Step(kFrame);
+        ASSERT_FLOAT_EQ(o->localScale().x, BeatAfter(frame)) << "frame " << frame;
+    }
+    switcher->on = false;
+    world.Step(kFrame);
+    EXPECT_EQ(o->localScale().x, 1.0f);
+    // Each time on, it starts again from the top of a beat.
+    switcher->on = true;
+    world.Step(kFrame);
+    EXPECT_FLOAT_EQ(o->localScale().x, BeatAfter(1));
+}

@@ -93,10 +93,7 @@ void BuildDailyBonusScreen(engine::World& world, GameObject& screenRoot) {
     screen->obj_coinParticle = AddCoinBurst(layout["grp_coin/obj_coinParticle"], b.atlas.get());
 
     GameObject& warning = layout["grp_time/obj_warning"];
-    auto* beat = warning.AddComponent<engine::Animator>();
-    beat->updateMode = AnimatorUpdateMode::UnscaledTime;
-    beat->SetController(PulseController(b.atlas));
-    warning.AddComponent<PulseMotion>()->animator = beat;
+    warning.AddComponent<PulseMotion>();
     screen->obj_warning = &warning;
     auto* watchImage = layout.image("grp_time/img_watch");
     auto* watch = ImageAnimation::OnImage(*watchImage, b.atlas, "daily_watch_{0}", 4, 5);

@@ -137,10 +137,7 @@ void BuildIngameScreen(World& world, GameObject& screenRoot) {
     auto* best = hud.label("txt_best");
     screen->txt_best = best;
     // The caption beats once the best is beaten.
-    auto* bestBeat = best->gameObject().AddComponent<engine::Animator>();
-    bestBeat->updateMode = engine::AnimatorUpdateMode::UnscaledTime;
-    bestBeat->SetController(PulseController(b.atlas));
-    best->gameObject().AddComponent<PulseMotion>()->animator = bestBeat;
+    auto* bestBeat = best->gameObject().AddComponent<PulseMotion>();
     bestBeat->SetEnabled(false);
     screen->txt_bestAnim = bestBeat;
     screen->txt_bestScore = hud.label("txt_bestScore");
