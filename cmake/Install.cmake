@@ -12,9 +12,12 @@ install(TARGETS pimoly RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(PIMOLY_BUILD_SERVER)
   install(TARGETS pimoly-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${PIMOLY_INSTALL_ASSETS})
+# The art and sounds of the engine's demo scene are the tests' (tests/support/demo/): not installed.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${PIMOLY_INSTALL_ASSETS}
+  REGEX "/assets/atlas/demo$" EXCLUDE)
 # The synthesised sounds go next to the packaged assets: one root once installed.
-install(DIRECTORY ${PIMOLY_GENERATED_ASSETS}/ DESTINATION ${PIMOLY_INSTALL_ASSETS} PATTERN ".stamp" EXCLUDE)
+install(DIRECTORY ${PIMOLY_GENERATED_ASSETS}/ DESTINATION ${PIMOLY_INSTALL_ASSETS} PATTERN ".stamp" EXCLUDE
+  PATTERN "demo_*" EXCLUDE)
 install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\"
     \"-DROOT=\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${PIMOLY_INSTALL_ASSETS}\"
     -P \"${CMAKE_SOURCE_DIR}/cmake/FolderIndex.cmake\" COMMAND_ERROR_IS_FATAL ANY)")

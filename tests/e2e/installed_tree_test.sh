@@ -31,6 +31,9 @@ for file in bin/pimoly bin/pimoly-server share/applications/pimoly.desktop \
     [ -s "$tree/$file" ] || fail "$file is not installed"
 done
 [ ! -e "$tree/share/pimoly/assets/sound/.stamp" ] || fail "the build's stamp file is installed"
+for demo in atlas/demo sound/demo_jump.wav sound/demo_music.wav; do
+    [ ! -e "$tree/share/pimoly/assets/$demo" ] || fail "the tests' demo asset $demo is installed"
+done
 if find "$tree" -name '*_tests' -o -name '*_bench' -o -name 'pimoly_server_load' | grep -q .; then
     fail "tests or benchmarks are installed"
 fi
