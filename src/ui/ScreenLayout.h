@@ -50,6 +50,15 @@ inline engine::Canvas* ScreenCanvas(engine::GameObject& root, int sortingOrder) 
     return canvas;
 }
 
+// A screen's controller on its root (added if the root has none yet), over a canvas at that sorting order.
+template <class Screen>
+Screen* ScreenOn(engine::GameObject& root, int sortingOrder) {
+    auto* screen = root.GetComponent<Screen>();
+    if (!screen) screen = root.AddComponent<Screen>();
+    ScreenCanvas(root, sortingOrder);
+    return screen;
+}
+
 // The pieces the screens are laid out from: elements at an anchor, images, labels and buttons from one
 // UI atlas.
 struct ScreenLayout {

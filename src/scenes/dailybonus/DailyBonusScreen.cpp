@@ -83,9 +83,7 @@ engine::UiParticles* AddCoinBurst(GameObject& object, const engine::SpriteAtlas*
 }  // namespace
 
 void BuildDailyBonusScreen(engine::World& world, GameObject& screenRoot) {
-    auto* screen = screenRoot.GetComponent<UI_DailyBonus>();
-    if (!screen) screen = screenRoot.AddComponent<UI_DailyBonus>();
-    ScreenCanvas(screenRoot, 10);
+    auto* screen = ScreenOn<UI_DailyBonus>(screenRoot, 10);
     const ScreenLayout b{world, ScreenAtlas(), false};
     const BuiltLayout layout = BuildLayout(b, screenRoot, kDailyBonusLayout);
 

@@ -108,9 +108,7 @@ const LayoutRow kContinuePanel[] = {
 }  // namespace
 
 void BuildIngameScreen(World& world, GameObject& screenRoot) {
-    auto* screen = screenRoot.GetComponent<UI_Ingame>();
-    if (!screen) screen = screenRoot.AddComponent<UI_Ingame>();
-    ScreenCanvas(screenRoot, 10);
+    auto* screen = ScreenOn<UI_Ingame>(screenRoot, 10);
 
     const ScreenLayout b{world, ScreenAtlas(), true};
     screen->ingameSpritePool = {

@@ -226,9 +226,7 @@ engine::Toggle* Switch(const BuiltLayout& layout, const std::string& path) {
 }  // namespace
 
 void BuildMainScreen(World& world, GameObject& screenRoot) {
-    auto* screen = screenRoot.GetComponent<UI_Main>();
-    if (!screen) screen = screenRoot.AddComponent<UI_Main>();
-    ScreenCanvas(screenRoot, 10);
+    auto* screen = ScreenOn<UI_Main>(screenRoot, 10);
 
     const ScreenLayout b{world, ScreenAtlas()};
     screen->mainSpritePool = {

@@ -124,9 +124,7 @@ class RewardCoinMotion : public engine::Component {
 }  // namespace
 
 void BuildResultScreen(World& world, GameObject& screenRoot) {
-    auto* screen = screenRoot.GetComponent<UI_Result>();
-    if (!screen) screen = screenRoot.AddComponent<UI_Result>();
-    ScreenCanvas(screenRoot, 10);
+    auto* screen = ScreenOn<UI_Result>(screenRoot, 10);
 
     const ScreenLayout b{world, ScreenAtlas()};
     screen->resultSpritePool = {

@@ -87,10 +87,7 @@ const char* const kSkinFrames[] = {"shop_normal_{0}", "shop_dino_{0}", "shop_fox
 }  // namespace
 
 void BuildShopScreen(World& world, GameObject& shopRoot) {
-    auto* shop = shopRoot.GetComponent<UI_Shop>();
-    if (!shop) shop = shopRoot.AddComponent<UI_Shop>();
-    // Over the screen it opens from.
-    ScreenCanvas(shopRoot, 20);
+    auto* shop = ScreenOn<UI_Shop>(shopRoot, 20);  // over the screen it opens from
 
     const ScreenLayout b{world, ScreenAtlas()};
     shop->shopSpritePool = {
