@@ -27,6 +27,10 @@ if(PIMOLY_BUILD_SERVER)
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/content/ DESTINATION ${CMAKE_INSTALL_DATADIR}/pimoly/content
     REGEX "/content/banners/src$" EXCLUDE)
   install(FILES ${CMAKE_SOURCE_DIR}/server/console.json DESTINATION ${CMAKE_INSTALL_DATADIR}/pimoly)
+  # The web build is made apart (scripts/build-web.sh) and goes in when it is there at install time; the
+  # server answers /play/ with 404 without it.
+  install(DIRECTORY ${PIMOLY_SERVER_WEB_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/pimoly/web OPTIONAL
+    PATTERN ".*" EXCLUDE)
 endif()
 
 # The menu entry and its icon: the runner itself, rasterised from its own drawing.

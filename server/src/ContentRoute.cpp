@@ -1,6 +1,5 @@
 #include "ContentRoute.h"
 
-#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +7,8 @@
 #include <system_error>
 
 #include <httplib.h>
+
+#include "FolderFile.h"
 
 #ifndef PIMOLY_SERVER_FALLBACK_ORIGIN
 #error "PIMOLY_SERVER_FALLBACK_ORIGIN must come from the build settings"
@@ -30,31 +31,13 @@ bool EndsWithJson(std::string_view path) {
     return true;
 }
 
-// The file a decoded request path names inside the folder, or empty: no piece may climb, hide or be empty,
-// and the file must really lie in the folder once links are followed.
+// The file a decoded request path names inside the folder, or empty (see FileInFolder).
 fs::path FileFor(const fs::path& root, std::string_view path) {
     const std::string_view prefix = kContentPrefix;
     if (path.size() <= prefix.size() + 1 || path.substr(0, prefix.size()) != prefix ||
         path[prefix.size()] != '/')
         return {};
-    fs::path file = root;
-    std::string_view rest = path.substr(prefix.size() + 1);
-    while (true) {
-        const size_t slash = rest.find('/');
-        const std::string_view piece = rest.substr(0, slash);
-        if (piece.empty() || piece == "." || piece == ".." || piece.find('\\') != std::string_view::npos ||
-            piece.find('\0') != std::string_view::npos)
-            return {};
-        file /= std::string(piece);
-        if (slash == std::string_view::npos) break;
-        rest = rest.substr(slash + 1);
-    }
-    std::error_code ec;
-    const fs::path real = fs::canonical(file, ec);
-    if (ec || !fs::is_regular_file(real, ec)) return {};
-    const auto [inRoot, inFile] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
-    if (inRoot != root.end()) return {};
-    return real;
+    return FileInFolder(root, path.substr(prefix.size() + 1));
 }
 
 }  // namespace

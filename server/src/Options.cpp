@@ -68,18 +68,26 @@ std::string DefaultConsoleFile() {
     static const std::string file = Default("console.json", "console", "console.json");
     return file;
 }
+// No bare fallback: a "web" folder that happens to be in the working folder is not published.
+std::string DefaultWebDir() {
+    static const std::string dir = Default("web", "web", "");
+    return dir;
+}
 
 std::string Usage() {
     return std::string(
                "Usage: pimoly-server --cert FILE --key FILE [options]\n"
-               "The game's local backend over HTTPS: content files under /cdn/html5-common and the\n"
-               "game-services API under /v1.\n"
+               "The game's local backend over HTTPS: content files under /cdn/html5-common, the\n"
+               "game-services API under /v1 and the web build of the game under /play/.\n"
                "\n"
                "  --address ADDR    address to listen on (default 127.0.0.1)\n"
                "  --port N          port to listen on, 0 for any free one (default 8443); the server prints\n"
                "                    'listening on https://ADDR:PORT' once it accepts connections\n"
                "  --content DIR     folder served under /cdn/html5-common (default ") +
            DefaultContentDir() +
+           ")\n"
+           "  --web DIR         the game's web build, served under /play/ (default " +
+           (DefaultWebDir().empty() ? std::string("none") : DefaultWebDir()) +
            ")\n"
            "  --database FILE   SQLite database, created when missing (default " +
            kDefaultDatabase +
@@ -100,6 +108,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     CommandLine result;
     result.options.contentDir = DefaultContentDir();
     result.options.consoleFile = DefaultConsoleFile();
+    result.options.webDir = DefaultWebDir();
     result.options.database = kDefaultDatabase;
     ServerOptions& o = result.options;
 
@@ -121,6 +130,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         {"--address", text(o.address)},
         {"--port", integer(o.port, 0, 65535)},
         {"--content", text(o.contentDir)},
+        {"--web", text(o.webDir)},
         {"--database", text(o.database)},
         {"--cert", text(o.certFile)},
         {"--key", text(o.keyFile)},

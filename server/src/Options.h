@@ -8,9 +8,11 @@
 
 namespace pimoly::server {
 
-// The content folder and console file of wherever this server runs from (see Options.cpp).
+// The content folder, console file and web build of wherever this server runs from (see Options.cpp).
 std::string DefaultContentDir();
 std::string DefaultConsoleFile();
+// Empty when neither an installed nor a built one is known.
+std::string DefaultWebDir();
 
 struct CommandLine {
     ServerOptions options;

@@ -23,6 +23,7 @@
 #include "GameServicesApi.h"
 #include "Options.h"
 #include "Store.h"
+#include "WebRoute.h"
 
 namespace pimoly::server {
 namespace {
@@ -98,6 +99,7 @@ bool Server::Start(std::string* error) {
     const ServerOptions& o = s.options;
     const std::string contentDir = o.contentDir.empty() ? DefaultContentDir() : o.contentDir;
     const std::string consoleFile = o.consoleFile.empty() ? DefaultConsoleFile() : o.consoleFile;
+    const std::string webDir = o.webDir.empty() ? DefaultWebDir() : o.webDir;
     if (!Readable(o.certFile, "certificate", error) || !Readable(o.keyFile, "key", error)) return false;
 
     auto console = Console::Load(consoleFile, error);
@@ -178,6 +180,7 @@ bool Server::Start(std::string* error) {
         s.store.reset();
         return false;
     }
+    MountWeb(*http, webDir);
     s.api = std::make_unique<GameServicesApi>(*s.store, s.console);
     s.api->Register(*http);
 

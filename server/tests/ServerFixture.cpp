@@ -38,6 +38,9 @@ ServerOptions TestOptions(const std::filesystem::path& dir) {
     options.certFile = certificates.cert;
     options.keyFile = certificates.key;
     options.consoleFile = PIMOLY_SERVER_CONSOLE;
+    // Not made here: a test that serves a web build writes it there, the others see none whatever the
+    // machine has built.
+    options.webDir = (dir / "web").string();
     options.threads = 8;
     return options;
 }

@@ -33,7 +33,7 @@ struct Certificates {
 };
 const Certificates& TestCertificates();
 
-// Options for a server on a free port with a database in `dir`.
+// Options for a server on a free port with a database in `dir` and its web build in `dir`/web.
 ServerOptions TestOptions(const std::filesystem::path& dir);
 
 // A client that checks the server's certificate against the test authority.

@@ -247,14 +247,16 @@ TEST(ServerCommandLine, ParsesOptionsAndRefusesBadOnes) {
         return args;
     };
     std::string error;
-    const auto parsed = ParseCommandLine(with({"--port", "0", "--address=0.0.0.0", "--database", "x.db",
-                                               "--content", "c", "--console", "k.json", "--max-body", "10"}),
-                                         &error);
+    const auto parsed =
+        ParseCommandLine(with({"--port", "0", "--address=0.0.0.0", "--database", "x.db", "--content", "c",
+                               "--console", "k.json", "--max-body", "10", "--web", "w"}),
+                         &error);
     ASSERT_TRUE(parsed) << error;
     EXPECT_EQ(parsed->options.port, 0);
     EXPECT_EQ(parsed->options.address, "0.0.0.0");
     EXPECT_EQ(parsed->options.database, "x.db");
     EXPECT_EQ(parsed->options.contentDir, "c");
+    EXPECT_EQ(parsed->options.webDir, "w");
     EXPECT_EQ(parsed->options.consoleFile, "k.json");
     EXPECT_EQ(parsed->options.maxBodyBytes, 10u);
     EXPECT_EQ(parsed->options.certFile, "c.pem");
@@ -264,6 +266,7 @@ TEST(ServerCommandLine, ParsesOptionsAndRefusesBadOnes) {
     EXPECT_EQ(defaults->options.port, 8443);
     EXPECT_EQ(defaults->options.address, "127.0.0.1");
     EXPECT_EQ(defaults->options.contentDir, DefaultContentDir());
+    EXPECT_EQ(defaults->options.webDir, DefaultWebDir());
     EXPECT_TRUE(ParseCommandLine({"--help"}, &error)->help);
 
     for (const auto& args : std::vector<std::vector<std::string>>{with({"--port", "65536"}),
@@ -273,6 +276,7 @@ TEST(ServerCommandLine, ParsesOptionsAndRefusesBadOnes) {
                                                                   with({"--max-body", "0"}),
                                                                   with({"--bogus"}),
                                                                   with({"--database", ""}),
+                                                                  with({"--web", ""}),
                                                                   with({"extra"}),
                                                                   {"--cert", "c.pem"},
                                                                   {}}) {

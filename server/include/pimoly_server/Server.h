@@ -11,6 +11,9 @@ struct ServerOptions {
     int port = 8443;  // 0: any free port; port() tells which one after Start()
     // Served under /cdn/html5-common. Empty: the repository's content/ folder.
     std::string contentDir;
+    // The web build, served under /play/. Empty: the installed or built one; a missing folder is no error,
+    // /play/ then answers 404.
+    std::string webDir;
     // SQLite file, created when missing. Empty: an in-memory store that is gone when the server stops.
     std::string database;
     // PEM certificate (chain) and private key; both are required, the server speaks HTTPS only.
