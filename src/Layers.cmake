@@ -4,6 +4,7 @@
 
 set(PIMOLY_ENGINE_SOURCES
   platform/AssetFiles.cpp
+  platform/CharConv.cpp
   platform/Clock.cpp
   platform/DateTime.cpp
   platform/Device.cpp
@@ -35,7 +36,6 @@ set(PIMOLY_ENGINE_SOURCES
   platform/automation/ScriptArguments.cpp
   platform/automation/ScriptRunner.cpp
   platform/automation/SessionScript.cpp
-  platform/net/HttpClient.cpp
   platform/particles/ParticleSystem.cpp
   platform/physics/Collider2D.cpp
   platform/physics/PhysicsSystem.cpp
@@ -69,6 +69,20 @@ set(PIMOLY_ENGINE_SOURCES
   platform/ui/UiParticles.cpp
   platform/ui/UiTimelinePose.cpp
 )
+
+# The engine's pieces that differ between a desktop (or phone) build and a web page.
+set(PIMOLY_DESKTOP_ENGINE_SOURCES
+  platform/net/HttpClient.cpp
+)
+set(PIMOLY_WEB_ENGINE_SOURCES
+  platform/web/WebHttpClient.cpp
+  platform/web/WebPage.cpp
+)
+if(EMSCRIPTEN)
+  list(APPEND PIMOLY_ENGINE_SOURCES ${PIMOLY_WEB_ENGINE_SOURCES})
+else()
+  list(APPEND PIMOLY_ENGINE_SOURCES ${PIMOLY_DESKTOP_ENGINE_SOURCES})
+endif()
 
 set(PIMOLY_VOCABULARY_SOURCES
   core/SafeValues.cpp
@@ -176,7 +190,7 @@ pimoly_layer(pimoly_engine ${PIMOLY_ENGINE_SOURCES})
 target_link_libraries(pimoly_engine
   PUBLIC nlohmann_json::nlohmann_json
   PRIVATE SDL2::SDL2 SDL2_image::SDL2_image SDL2_mixer::SDL2_mixer SDL2_ttf::SDL2_ttf
-          OpenSSL::Crypto CURL::libcurl Threads::Threads ZLIB::ZLIB)
+          OpenSSL::Crypto ZLIB::ZLIB ${PIMOLY_PLATFORM_LIBRARIES})
 
 pimoly_layer(pimoly_vocabulary ${PIMOLY_VOCABULARY_SOURCES})
 target_link_libraries(pimoly_vocabulary PUBLIC nlohmann_json::nlohmann_json)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "platform/CharConv.h"
 #include "platform/Random.h"
 
 namespace pimoly {
@@ -24,8 +25,8 @@ std::string NumberText(F x) {
     char buffer[64];
     const F magnitude = std::fabs(x);
     const bool fixed = x == F(0) || !std::isfinite(x) || (magnitude >= F(1e-5) && magnitude < F(1e15));
-    const auto result = std::to_chars(std::begin(buffer), std::end(buffer), x,
-                                      fixed ? std::chars_format::fixed : std::chars_format::scientific);
+    const auto result = engine::ToChars(std::begin(buffer), std::end(buffer), x,
+                                        fixed ? std::chars_format::fixed : std::chars_format::scientific);
     return std::string(std::begin(buffer), result.ptr);
 }
 

@@ -6,6 +6,8 @@
 #include <system_error>
 #include <type_traits>
 
+#include "platform/CharConv.h"
+
 namespace engine {
 
 // x truncated toward zero and held to Int's range; NaN gives 0. A plain cast of a float outside the range
@@ -26,8 +28,12 @@ Int TruncateToInt(double x) {
 template <class T>
 bool ParseWhole(std::string_view text, T& out) {
     const auto* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end;
+    std::from_chars_result result;
+    if constexpr (std::is_floating_point_v<T>)
+        result = FromChars(text.data(), end, out);
+    else
+        result = std::from_chars(text.data(), end, out);
+    return result.ec == std::errc() && result.ptr == end;
 }
 
 }  // namespace engine

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <coroutine>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -9,6 +8,7 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+#include "platform/Coroutine.h"
 
 namespace engine {
 

@@ -65,7 +65,8 @@ void EffectSource::UnPause() {
 }
 
 bool EffectSource::IsPlaying() const {
-    return Audible(loop_) || std::ranges::any_of(oneShots_, [this](const Sound& s) { return Audible(s); });
+    return Audible(loop_) ||
+           std::any_of(oneShots_.begin(), oneShots_.end(), [this](const Sound& s) { return Audible(s); });
 }
 
 void EffectSource::SetVolume(float volume) {

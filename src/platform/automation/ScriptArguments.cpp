@@ -5,6 +5,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/CharConv.h"
+
 namespace engine {
 
 namespace {
@@ -37,7 +39,7 @@ bool IsDecimal(std::string_view s) {
 
 std::string Shortest(double value) {
     char buffer[32];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const auto [end, ec] = ToChars(buffer, buffer + sizeof buffer, value);
     return ec == std::errc() ? std::string(buffer, end) : std::string("?");
 }
 
@@ -63,7 +65,7 @@ std::optional<double> ParseNumberArgument(std::string_view text, std::string_vie
         return std::nullopt;
     }
     double value = 0.0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto [end, ec] = FromChars(text.data(), text.data() + text.size(), value);
     // Past what a double holds (either way) is out of range like any other value.
     const bool parsed = ec == std::errc() && end == text.data() + text.size() && std::isfinite(value);
     const bool inside =

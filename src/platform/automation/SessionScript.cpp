@@ -8,6 +8,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/CharConv.h"
 #include "platform/DateTime.h"
 #include "platform/Device.h"
 #include "platform/NumericCast.h"
@@ -151,7 +152,7 @@ std::string SessionRecorder::FormatFrameLength(double seconds) {
 
 std::string SessionRecorder::FormatCoordinate(float value) {
     char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);
+    const auto result = ToChars(text, text + sizeof text, value);
     return std::string(text, result.ptr);
 }
 

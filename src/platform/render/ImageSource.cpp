@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +13,7 @@
 #include <string_view>
 
 #include "platform/AssetFiles.h"
+#include "platform/CharConv.h"
 #include "platform/render/RasterCache.h"
 
 namespace engine {
@@ -43,7 +43,7 @@ std::optional<float> SvgLength(std::string_view tag, std::string_view attribute)
         if (end == std::string_view::npos) return std::nullopt;
         const std::string_view value = tag.substr(p + 1, end - p - 1);
         float number = 0.0f;
-        const auto [rest, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+        const auto [rest, error] = FromChars(value.data(), value.data() + value.size(), number);
         const std::string_view unit(rest, value.data() + value.size() - rest);
         if (error != std::errc() || number <= 0.0f || (!unit.empty() && unit != "px")) return std::nullopt;
         return number;
