@@ -3,7 +3,8 @@
 # dpkg-dev and file let CPack list the .deb's library dependencies (cpack -G DEB); the virtual X server and
 # xdotool are in the normal list, for the recorded-session test. With --window-bench, also GNU time for
 # bench/window_bench.sh; with --fuzz or --sanitize, clang with libFuzzer and the sanitizer runtimes
-# (scripts/fuzz.sh, scripts/sanitize.sh).
+# (scripts/fuzz.sh, scripts/sanitize.sh); with --web, emscripten, the font subsetter and chromium for the
+# web build and its browser tests (scripts/build-web.sh, scripts/test.sh).
 set -euo pipefail
 packages=(
   cmake g++ make pkg-config clang-format
@@ -16,9 +17,11 @@ packages=(
 )
 window_bench_packages=(time)
 clang_packages=(clang-14 libclang-rt-14-dev)
+web_packages=(emscripten fonttools chromium nodejs)
 case "${1:-}" in
   --window-bench) packages+=("${window_bench_packages[@]}") ;;
   --fuzz|--sanitize) packages+=("${clang_packages[@]}") ;;
+  --web) packages+=("${web_packages[@]}") ;;
 esac
 missing=()
 for p in "${packages[@]}"; do

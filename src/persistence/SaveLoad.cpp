@@ -14,6 +14,7 @@
 #include "game/GameController.h"
 #include "persistence/CryptoManager.h"
 #include "platform/Clock.h"
+#include "platform/FileWrite.h"
 #include "platform/Paths.h"
 #include "platform/World.h"
 
@@ -292,7 +293,9 @@ void ReplaceSaveFile(const std::string& path, std::span<const uint8_t> bytes) {
     std::string error;
     if (!WriteFileAtomically(path, bytes, error)) {
         Log("could not write " + path + " (" + error + "); the previous file is kept");
+        return;
     }
+    engine::KeepDataFolder();
 }
 
 }  // namespace

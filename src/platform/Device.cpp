@@ -4,6 +4,10 @@
 
 #include <utility>
 
+#if defined(__EMSCRIPTEN__)
+#include "platform/web/WebPage.h"
+#endif
+
 namespace engine {
 
 std::optional<std::string> LocaleTagForLanguageOption(const std::string& option) {
@@ -48,6 +52,17 @@ bool DesktopDevice::OpenURL(const std::string& url) {
     openedUrls_.push_back(url);
     if (recordOnly_) return true;
     return SDL_OpenURL(url.c_str()) == 0;
+}
+
+bool DesktopDevice::Share(const std::string& text, const std::string& url, const std::string& picture) {
+#if defined(__EMSCRIPTEN__)
+    return !recordOnly_ && web::Share(text, url, picture);
+#else
+    (void)text;
+    (void)url;
+    (void)picture;
+    return false;
+#endif
 }
 
 std::vector<std::string> DesktopDevice::TakeOpenedUrls() {

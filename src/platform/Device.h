@@ -17,6 +17,12 @@ class Device {
     // "Desktop", "Android" or "IPhonePlayer".
     virtual std::string PlatformName() const { return "Desktop"; }
     virtual bool OpenURL(const std::string& url) = 0;
+    // Hands a share (its text, its link, the picture file) to the platform's share sheet; false where the
+    // platform has none.
+    virtual bool Share(const std::string& /*text*/, const std::string& /*url*/,
+                       const std::string& /*picture*/) {
+        return false;
+    }
 
     // A native alert with one or two buttons; the chosen button's index reaches the callback on the main
     // thread (-1 when the dialog could not be shown).
@@ -57,6 +63,8 @@ class DesktopDevice : public Device {
     DesktopDevice(bool recordOnly, std::optional<std::string> languageOverride);
     std::string PreferredLanguage() const override;
     bool OpenURL(const std::string& url) override;
+    // A desktop has no share sheet; a web page has the browser's where the browser offers one.
+    bool Share(const std::string& text, const std::string& url, const std::string& picture) override;
     void ShowDialog(Dialog dialog) override;
     const Dialog* OpenDialog() const override { return open_ ? &*open_ : nullptr; }
     bool Answer(int buttonIndex) override;

@@ -48,7 +48,12 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, ReplaceFileOpt
         return false;
     }
     if (options.durable) SyncFolderOf(path);
+    KeepDataFolder();
     return true;
 }
+
+#if !defined(__EMSCRIPTEN__)
+void KeepDataFolder() {}
+#endif
 
 }  // namespace engine

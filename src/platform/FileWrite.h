@@ -18,4 +18,9 @@ struct ReplaceFileOptions {
 // call, so two writers of one file do not meet. False, with no temporary left, when any step fails.
 bool ReplaceFile(const std::string& path, std::string_view bytes, ReplaceFileOptions options = {});
 
+// Makes the data folder's writes so far outlast the process where the platform keeps files apart from
+// the program: a web page writes its folder back to the browser's storage (soon after, between frames).
+// Nothing elsewhere, where a written file is on disk already. Call it after a save.
+void KeepDataFolder();
+
 }  // namespace engine

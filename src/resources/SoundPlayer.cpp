@@ -34,13 +34,15 @@ const std::shared_ptr<engine::AudioClip>& SlotAt(
     return value >= 0 && static_cast<std::size_t>(value) < N ? slots[static_cast<std::size_t>(value)] : none;
 }
 
-// The generated clips are named by the enumeration in lower case ("ui_btn_common.wav").
+// The generated clips are named by the enumeration in lower case ("ui_btn_common.wav"). A build that packs a
+// clip as Ogg Vorbis instead (the web build, to shorten its download) has "ui_btn_common.ogg".
 std::shared_ptr<engine::AudioClip> LoadNamed(const engine::AudioSystem& audio, std::string_view name) {
     std::string file(name);
     for (char& c : file) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
-    const std::string path = engine::Paths::FindAsset("sound/" + file + ".wav");
+    std::string path = engine::Paths::FindAsset("sound/" + file + ".ogg");
+    if (path.empty()) path = engine::Paths::FindAsset("sound/" + file + ".wav");
     return path.empty() ? nullptr : audio.LoadClip(path);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/Device.h"
 #include "platform/Paths.h"
 #include "platform/Services.h"
+#include "platform/Threads.h"
 #include "platform/World.h"
 #include "platform/render/JpegWriter.h"
 
@@ -26,7 +27,8 @@ void SocialManager::Start() {
     // The packaged picture is the source; a failure leaves whatever an earlier start prepared. Decoding
     // and encoding it takes longer than a frame, so a window does it beside its first frames.
     const std::string packaged = engine::Paths::FindAsset("share/" + loadimageName);
-    const auto launch = world().screen().realTime() ? std::launch::async : std::launch::deferred;
+    const auto launch = world().screen().realTime() && engine::kBackgroundThreads ? std::launch::async
+                                                                                  : std::launch::deferred;
     preparing_ = std::async(launch, [packaged, target = SharePicturePath()] {
         std::string error;
         if (packaged.empty() || !engine::WriteJpegCopy(packaged, target, 90, &error))
@@ -56,7 +58,8 @@ void SocialManager::SharePost(SocialType type, const std::string& text, const st
     mURL = url;
     ++shareCount;
     WaitForSharePicture();  // a share carries the picture
-    // The share bridge exists only on Android; this build has none, so nothing more happens.
+    // Where the platform has no share sheet (a desktop) nothing more happens.
+    if (auto* device = engine::Services::device()) device->Share(text, url, SharePicturePath());
 }
 
 void SocialManager::ShareToService(SocialType type, const std::string& text) {

@@ -6,6 +6,12 @@
 
 #include <unistd.h>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/emscripten.h>
+
+#include "platform/web/WebPage.h"
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -46,10 +52,22 @@ namespace engine {
 static_assert(std::is_same_v<SDL_FingerID, int64_t>);
 
 namespace {
+#if defined(__EMSCRIPTEN__)
+// The page mounts the browser's storage here before the game starts.
+constexpr const char* kWebDataDir = "/data";
+#endif
+
 // A headless frame takes no real time, so it waits for the answers in flight: each arrives in the frame
 // after its request, and a script runs the same way every time. A server that never answers costs at most
 // this long a frame.
 constexpr double kHeadlessNetworkSettleSeconds = 15.0;
+
+#if defined(__EMSCRIPTEN__)
+// A browser keeps F11 for itself; the page asks for full screen on the first touch.
+constexpr bool kWindowFullScreenKey = false;
+#else
+constexpr bool kWindowFullScreenKey = true;
+#endif
 
 }  // namespace
 
@@ -97,7 +115,12 @@ bool Application::Init(std::string* error) {
     if (!PrepareSession(error)) return false;
     const bool renderDriverSet = std::getenv("SDL_RENDER_DRIVER") != nullptr;
     glProbe_ = std::make_unique<GlRendererProbe>();
+#if defined(__EMSCRIPTEN__)
+    // A page draws through the browser's WebGL, whatever GL the machine has; there is nothing to probe.
+    if (options_.dataDir.empty()) options_.dataDir = kWebDataDir;
+#else
     if (!options_.headless && NeedsGlProbe(options_.renderer, renderDriverSet)) glProbe_->Start();
+#endif
     if (options_.headless) {
         // No display and no sound card: every output is recorded or rendered offscreen.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
@@ -136,7 +159,13 @@ bool Application::Init(std::string* error) {
     render_ = world_->AddSystem(std::make_unique<RenderSystem>());
     world_->AddSystem(std::make_unique<TweenSystem>());
     Services::Install(audio_.get(), device_.get(), &automation_, render_);
-    BackendSettings backend{options_.serverUrl.value_or(PIMOLY_SERVER_URL),
+#if defined(__EMSCRIPTEN__)
+    // The page's own server answers the game too: no request leaves the page's origin.
+    const std::string defaultServer = web::PageOrigin();
+#else
+    const std::string defaultServer = PIMOLY_SERVER_URL;
+#endif
+    BackendSettings backend{options_.serverUrl.value_or(defaultServer),
                             options_.caBundle.value_or(PIMOLY_CA_BUNDLE)};
     http_ = std::make_unique<HttpClient>(backend.caBundle);
     if (!Services::gameServices()) {
@@ -159,8 +188,19 @@ bool Application::Init(std::string* error) {
     if (!options_.headless) {
         // A window's second start draws its pictures from the rasters the first one made.
         RasterCache::SetFolder(Paths::DataDir() + "/raster-cache");
+#if defined(__EMSCRIPTEN__)
+        // The page lays the canvas out and says at which pixel ratio to draw it; the window follows
+        // (WindowFrame), so SDL neither resizes nor rescales it.
+        const web::Viewport viewport = web::CurrentViewport();
+        const int width = viewport.cssWidth > 0 ? viewport.PixelWidth() : options_.width;
+        const int height = viewport.cssHeight > 0 ? viewport.PixelHeight() : options_.height;
+        window_ =
+            SDL_CreateWindow("Pimoly", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
+        pageViewport_ = viewport;
+#else
         window_ = SDL_CreateWindow("Pimoly", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
                                    options_.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+#endif
         if (!window_) {
             *error = std::string("no window: ") + SDL_GetError();
             return false;
@@ -169,6 +209,9 @@ bool Application::Init(std::string* error) {
         // an earlier start is not waited for; this start's answer is kept at its end.
         std::string glRenderer;
         bool recalled = false;
+#if defined(__EMSCRIPTEN__)
+        glRenderer = "the browser's WebGL";
+#endif
         if (glProbe_->pending()) {
             const GlRendererMemo memo(GlProbeMemoFile());
             if (auto kept = memo.Recall()) {
@@ -466,6 +509,13 @@ void Application::HandleEvent(const SDL_Event& e) {
             SetFocus(true);
             break;
         case SDL_WINDOWEVENT:
+#if defined(__EMSCRIPTEN__)
+            // The page says when it is hidden or held upright (web::Attach): a page keeps the focus it
+            // has while another tab is shown, and focus alone would resume an upright game.
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                break;
+#endif
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 // Losing focus is the desktop's "sent to the background".
                 SetFocus(false);
@@ -521,7 +571,7 @@ void Application::HandleEvent(const SDL_Event& e) {
         case SDL_KEYDOWN:
             if (e.key.repeat) break;
             if (const auto key = KeyOf(e.key.keysym.sym)) KeyDown(*key);
-            if (e.key.keysym.sym == SDLK_F11 && window_) {
+            if (e.key.keysym.sym == SDLK_F11 && window_ && kWindowFullScreenKey) {
                 const bool full = !world_->screen().fullScreen();
                 SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
                 world_->screen().SetFullScreen(full);
@@ -535,43 +585,79 @@ void Application::HandleEvent(const SDL_Event& e) {
     }
 }
 
+bool Application::WindowFrame() {
+    for (SDL_Event e; SDL_PollEvent(&e);) HandleEvent(e);
+    if (world_->quitRequested()) return false;
+#if defined(__EMSCRIPTEN__)
+    // The drawing buffer follows the box the page gives the canvas.
+    if (const web::Viewport viewport = web::CurrentViewport();
+        viewport.cssWidth > 0 && viewport != pageViewport_) {
+        pageViewport_ = viewport;
+        SDL_SetWindowSize(window_, viewport.PixelWidth(), viewport.PixelHeight());
+    }
+#endif
+    // The frame sees the size it is drawn at.
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(windowRenderer_, &w, &h);
+    ResizeScreen(w, h);
+    const Uint64 now = SDL_GetPerformanceCounter();
+    double dt =
+        static_cast<double>(now - lastFrameCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
+    lastFrameCounter_ = now;
+    if (recorder_) {
+        dt = SessionRecorder::FrameLength(dt);
+        recorder_->Frame(dt);
+    }
+    // The same frame as a headless one; only the drawing and the pacing are the window's.
+    StepFrame(dt);
+    quitInFrame_ = world_->quitRequested();
+    render_->Render(*world_, *windowDevice_, true);
+    SDL_RenderPresent(windowRenderer_);
+    if (options_.MeasurementRun()) CountMeasuredFrame();
+    return !world_->quitRequested();
+}
+
+void Application::EndWindow() {
+    if (options_.MeasurementRun()) std::cerr << frameStats_.Line() << std::endl;
+    EndSession(!quitInFrame_);
+}
+
+#if defined(__EMSCRIPTEN__)
 int Application::RunWindow() {
-    Uint64 last = SDL_GetPerformanceCounter();
+    // The browser calls each frame from its animation frames; the loop never returns to main.
+    lastFrameCounter_ = SDL_GetPerformanceCounter();
+    web::Attach(this);
+    emscripten_set_main_loop_arg(
+        [](void* self) {
+            auto* app = static_cast<Application*>(self);
+            if (!app->quitDone_ && app->WindowFrame()) return;
+            emscripten_cancel_main_loop();
+            web::Attach(nullptr);
+            app->EndWindow();
+            web::Ended();
+        },
+        this, 0, true);
+    return 0;
+}
+#else
+int Application::RunWindow() {
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    bool quitInFrame = false;
-    while (!world_->quitRequested()) {
-        for (SDL_Event e; SDL_PollEvent(&e);) HandleEvent(e);
-        if (world_->quitRequested()) break;
-        // The frame sees the size it is drawn at.
-        int w = 0;
-        int h = 0;
-        SDL_GetRendererOutputSize(windowRenderer_, &w, &h);
-        ResizeScreen(w, h);
-        const Uint64 now = SDL_GetPerformanceCounter();
-        double dt = static_cast<double>(now - last) / frequency;
-        last = now;
-        if (recorder_) {
-            dt = SessionRecorder::FrameLength(dt);
-            recorder_->Frame(dt);
-        }
-        // The same frame as a headless one; only the drawing and the pacing are the window's.
-        StepFrame(dt);
-        quitInFrame = world_->quitRequested();
-        render_->Render(*world_, *windowDevice_, true);
-        SDL_RenderPresent(windowRenderer_);
-        if (options_.MeasurementRun()) CountMeasuredFrame();
+    lastFrameCounter_ = SDL_GetPerformanceCounter();
+    while (WindowFrame()) {
         // Pace to the target frame rate when vsync does not.
         const int fps = world_->screen().targetFrameRate();
         if (fps > 0) {
-            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
+            const double spent =
+                static_cast<double>(SDL_GetPerformanceCounter() - lastFrameCounter_) / frequency;
             const double budget = 1.0 / fps;
             if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
         }
     }
-    if (options_.MeasurementRun()) std::cerr << frameStats_.Line() << std::endl;
-    EndSession(!quitInFrame);
+    EndWindow();
     return 0;
 }
+#endif
 
 void Application::CountMeasuredFrame() {
     // With the autopilot the run is measured, not the splash and the menu before it.

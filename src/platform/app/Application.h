@@ -16,6 +16,9 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/automation/Automation.h"
 #include "platform/automation/SessionScript.h"
+#if defined(__EMSCRIPTEN__)
+#include "platform/web/WebPage.h"
+#endif
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -86,6 +89,11 @@ class Application {
   private:
     static std::string GlProbeMemoFile();
     int RunWindow();
+    // One window frame: its events, the frame at the size it is drawn at, the drawing. False once the
+    // game quits.
+    bool WindowFrame();
+    // After the last window frame: the measurement's line, then the session's end.
+    void EndWindow();
     int RunHeadless();
     // Before start-up: a headless script's head, or the clock a recorded window pins.
     bool PrepareSession(std::string* error);
@@ -123,6 +131,11 @@ class Application {
     bool sdlReady_ = false;
     bool quitDone_ = false;
     bool sessionEnded_ = false;
+    bool quitInFrame_ = false;
+    uint64_t lastFrameCounter_ = 0;
+#if defined(__EMSCRIPTEN__)
+    web::Viewport pageViewport_;
+#endif
     std::unique_ptr<std::istream> scriptFile_;
     std::istream* script_ = nullptr;
     ScriptHead scriptHead_;

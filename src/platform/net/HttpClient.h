@@ -34,7 +34,11 @@ struct HttpResponse {
 // HTTPS over libcurl's multi interface, on the main thread and without blocking it: Send starts a transfer
 // and Poll, once a frame, moves every transfer on and runs the callbacks of those that have finished.
 // Certificates are always checked, against the CA bundle when one is set (a local backend's own
-// authority) and against the system's otherwise.
+// authority) and against the system's otherwise. In a web page the browser's fetch() does the transfers,
+// with the browser's own certificate checks and cookies; the caps, timeouts and failures are the same.
+class HttpClient;
+void HttpClientTransferEnded(double id, int status, char* data, int length, char* error);
+
 class HttpClient {
   public:
     using Callback = std::function<void(const HttpResponse&)>;
@@ -56,6 +60,8 @@ class HttpClient {
     size_t inFlight() const { return transfers_.size() + pendingFailures_.size(); }
 
   private:
+    // The web build's transfers end in the page, between frames (src/platform/web/WebHttpClient.cpp).
+    friend void HttpClientTransferEnded(double id, int status, char* data, int length, char* error);
     struct Transfer;
     void Finish(void* easy, int result, std::vector<std::pair<Callback, HttpResponse>>& done);
 

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/AssetFiles.h"
+#include "platform/Threads.h"
 
 namespace engine {
 
@@ -185,7 +186,7 @@ SpriteAtlas::CachedRaster* SpriteAtlas::Make(SpriteRasters& r, int index, PixelS
 SpriteAtlas::CachedRaster* SpriteAtlas::MakeOrQueue(SpriteRasters& r, int index, PixelSize size,
                                                     const RasterFrame& frame) const {
     const bool big = static_cast<long long>(size.w) * size.h >= kBackgroundPixels;
-    if (!frame.background || !big) return Make(r, index, size, frame.number);
+    if (!frame.background || !big || !kBackgroundThreads) return Make(r, index, size, frame.number);
     if (!r.job) r.job = RasterWorkers::Start(packed_.sources(), index, size);
     if (r.any) return nullptr;
     const PixelSize standIn{std::max(1, size.w / kStandInDivisor), std::max(1, size.h / kStandInDivisor)};

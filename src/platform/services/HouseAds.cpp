@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/Device.h"
+#include "platform/FileWrite.h"
 #include "platform/Input.h"
 #include "platform/Resources.h"
 #include "platform/World.h"
@@ -202,6 +203,8 @@ void HouseAdsNetwork::FetchImages() {
             if (response.ok()) {
                 std::ofstream out(file, std::ios::binary | std::ios::trunc);
                 out.write(response.body.data(), static_cast<std::streamsize>(response.body.size()));
+                out.close();
+                if (out) KeepDataFolder();
                 if (!out) imagesFailed_ = true;
             } else {
                 imagesFailed_ = true;
