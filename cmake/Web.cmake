@@ -56,22 +56,25 @@ set(PIMOLY_PLATFORM_LIBRARIES "")
 add_compile_options(-fexceptions -mtail-call)
 add_link_options(-fexceptions -mtail-call)
 
-# What the page's build packs: the assets, the generated sounds and the fonts (tools/web_stage.py).
-set(PIMOLY_WEB_STAGE ${CMAKE_BINARY_DIR}/stage)
-set(PIMOLY_WEB_STAGE_STAMP ${PIMOLY_WEB_STAGE}/.stamp)
-file(GLOB_RECURSE _pimoly_web_asset_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
-add_custom_command(OUTPUT ${PIMOLY_WEB_STAGE_STAMP}
-  COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/web_stage.py --source ${CMAKE_SOURCE_DIR}
-    --generated ${PIMOLY_GENERATED_ASSETS} --out ${PIMOLY_WEB_STAGE}
-  COMMAND ${CMAKE_COMMAND} -E touch ${PIMOLY_WEB_STAGE_STAMP}
-  DEPENDS ${CMAKE_SOURCE_DIR}/tools/web_stage.py ${_pimoly_web_asset_files} ${PIMOLY_SOUND_STAMP}
-  COMMENT "Staging the web build's packed files"
-  VERBATIM)
-add_custom_target(pimoly_web_stage DEPENDS ${PIMOLY_WEB_STAGE_STAMP})
-
 function(pimoly_web_executable target)
+  # What the page's build packs: the assets, the generated sounds and the fonts (tools/web_stage.py).
+  set(PIMOLY_WEB_STAGE ${CMAKE_BINARY_DIR}/stage)
+  set(PIMOLY_WEB_STAGE_STAMP ${PIMOLY_WEB_STAGE}/.stamp)
+  file(GLOB_RECURSE _assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+  add_custom_command(OUTPUT ${PIMOLY_WEB_STAGE_STAMP}
+    COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/web_stage.py --source ${CMAKE_SOURCE_DIR}
+      --generated ${PIMOLY_GENERATED_ASSETS} --out ${PIMOLY_WEB_STAGE}
+    COMMAND ${CMAKE_COMMAND} -E touch ${PIMOLY_WEB_STAGE_STAMP}
+    DEPENDS ${CMAKE_SOURCE_DIR}/tools/web_stage.py ${_assets} ${PIMOLY_SOUND_STAMP}
+    COMMENT "Staging the web build's packed files"
+    VERBATIM)
+  add_custom_target(pimoly_web_stage DEPENDS ${PIMOLY_WEB_STAGE_STAMP})
   add_dependencies(${target} pimoly_web_stage)
   set(_pre ${CMAKE_SOURCE_DIR}/src/platform/web/pre.js)
+  # SDL's audio calls these JavaScript helpers of emscripten's, which its own port would have pulled in.
+  # From a file: their names start with a dollar sign, which no shell would pass on as it is.
+  set(_helpers ${CMAKE_BINARY_DIR}/web-library-helpers.json)
+  file(WRITE ${_helpers} "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${_pre} ${PIMOLY_WEB_STAGE_STAMP})
   target_link_options(${target} PRIVATE
     "SHELL:-s MODULARIZE=1" "SHELL:-s EXPORT_NAME=createPimoly"
@@ -82,6 +85,7 @@ function(pimoly_web_executable target)
     "SHELL:-s FORCE_FILESYSTEM=1" -lidbfs.js
     "SHELL:-s EXPORTED_FUNCTIONS=_main,_malloc,_free,_pimoly_viewport,_pimoly_page_state,_pimoly_command,_pimoly_http_done"
     "SHELL:-s EXPORTED_RUNTIME_METHODS=ccall,cwrap,FS"
+    "SHELL:-s DEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${_helpers}"
     "SHELL:--pre-js ${_pre}"
     "SHELL:--preload-file ${PIMOLY_WEB_STAGE}@/"
     # The page hands over pimoly.data itself (with progress and a clear message when it fails).

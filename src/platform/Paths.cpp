@@ -49,7 +49,7 @@ std::string Trimmed(std::string text) {
     return text;
 }
 
-std::string BaseFolder() {
+[[maybe_unused]] std::string BaseFolder() {
     char* base = SDL_GetBasePath();
     if (!base) return {};
     std::string folder = Trimmed(base);
@@ -57,8 +57,8 @@ std::string BaseFolder() {
     return folder;
 }
 
-// The build tree's marker: "assets=DIR" and "generated=DIR" lines.
-std::optional<Roots> ReadMarker(const std::string& file) {
+// The build tree's marker: "assets=DIR" and "generated=DIR" lines. (A phone or a page has no build tree.)
+[[maybe_unused]] std::optional<Roots> ReadMarker(const std::string& file) {
     const std::optional<std::string> text = AssetFiles::Read(file);
     if (!text) return std::nullopt;
     Roots roots;
@@ -112,6 +112,11 @@ std::optional<Paths::AssetLocation> Paths::LocateAssets(const std::string& given
 #if defined(__ANDROID__)
     if (HoldsAssets({})) return AssetLocation{{}, {}, "the app package"};
     *error = "no game assets in the app package";
+    return std::nullopt;
+#elif defined(__EMSCRIPTEN__)
+    // The page's packed files: the assets are at /assets of its file system.
+    if (HoldsAssets("/assets")) return AssetLocation{"/assets", "/assets", "the page's packed files"};
+    *error = "no game assets in the page's packed files (/assets)";
     return std::nullopt;
 #else
     const std::string base = BaseFolder();

@@ -66,8 +66,9 @@ class HttpClient {
     void Finish(void* easy, int result, std::vector<std::pair<Callback, HttpResponse>>& done);
 
     std::string caBundle_;
-    void* multi_ = nullptr;
-    void* cookies_ = nullptr;
+    // libcurl's handles (unused where the browser transfers).
+    [[maybe_unused]] void* multi_ = nullptr;
+    [[maybe_unused]] void* cookies_ = nullptr;
     uint64_t nextId_ = 1;
     std::map<void*, std::unique_ptr<Transfer>> transfers_;
     std::vector<std::unique_ptr<Transfer>> pendingFailures_;

@@ -16,83 +16,18 @@ namespace {
 
 HttpClient* g_client = nullptr;
 
-// Starts a transfer; its end reaches pimoly_http_done with the same id, unless it is aborted first.
+// Starts a transfer (pre.js does it); its end reaches pimoly_http_done with the same id, unless it is
+// aborted first.
 EM_JS(void, pimoly_http_start,
       (double id, const char* method, const char* url, const char* headers, const char* body, int bodyLength,
        double timeoutMilliseconds, double maxBytes),
       {
-          const transfers = Module.pimolyTransfers || (Module.pimolyTransfers = new Map());
-          const controller = new AbortController();
-          let ending = 'could not connect to the server';
-          const timer =
-              setTimeout(() = >
-                              {
-                                  ending = 'the server did not answer within ' + timeoutMilliseconds + ' ms';
-                                  controller.abort();
-                              },
-                         timeoutMilliseconds);
-          transfers.set(id, controller);
-          const init = {
-              method : UTF8ToString(method),
-              headers : JSON.parse(UTF8ToString(headers)),
-              signal : controller.signal,
-              credentials : 'same-origin',
-              cache : 'no-store',
-              redirect : 'error'
-          };
-          if (bodyLength >= 0) init.body = HEAPU8.slice(body, body + bodyLength);
-          const finish = (status, bytes, error) = > {
-              clearTimeout(timer);
-              if (!transfers.delete(id)) return;
-              const length = bytes ? bytes.length : 0;
-              const data = length ? _malloc(length) : 0;
-              if (length) HEAPU8.set(bytes, data);
-              const reason = stringToNewUTF8(error || '');
-              Module._pimoly_http_done(id, status, data, length, reason);
-          };
-          const read = async(response) = > {
-              const declared = Number(response.headers.get('Content-Length'));
-              if (declared > maxBytes) throw new RangeError();
-              const reader = response.body ? response.body.getReader() : null;
-              const chunks = [];
-              let total = 0;
-              while (reader) {
-                  const part = await reader.read();
-                  if (part.done) break;
-                  total += part.value.length;
-                  if (total > maxBytes) {
-                      controller.abort();
-                      throw new RangeError();
-                  }
-                  chunks.push(part.value);
-              }
-              const bytes = new Uint8Array(total);
-              let at = 0;
-              for (const chunk of chunks) {
-                  bytes.set(chunk, at);
-                  at += chunk.length;
-              }
-              return bytes;
-          };
-          let status = 0;
-          fetch(UTF8ToString(url), init)
-              .then((response) = >
-                                 {
-                                     status = response.status;
-                                     return read(response);
-                                 })
-              .then((bytes) = > finish(status, bytes, ''),
-                    (e) = > finish(-1, null, e instanceof
-                                   RangeError ? 'the answer is larger than ' + maxBytes + ' bytes' : ending));
+          Module.pimolyHttp.start(
+              id, UTF8ToString(method), UTF8ToString(url), JSON.parse(UTF8ToString(headers)),
+              bodyLength >= 0 ? HEAPU8.slice(body, body + bodyLength) : null, timeoutMilliseconds, maxBytes);
       });
 
-EM_JS(void, pimoly_http_abort, (double id), {
-    const transfers = Module.pimolyTransfers;
-    const controller = transfers && transfers.get(id);
-    if (!controller) return;
-    transfers.delete(id);
-    controller.abort();
-});
+EM_JS(void, pimoly_http_abort, (double id), { Module.pimolyHttp.abort(id); });
 
 std::string HeadersJson(const std::vector<std::string>& lines) {
     nlohmann::json headers = nlohmann::json::object();

@@ -76,7 +76,7 @@ void Attach(Application* app) {
 namespace engine {
 
 void KeepDataFolder() {
-    pimoly_persist_data();
+    web::pimoly_persist_data();
 }
 
 }  // namespace engine
