@@ -1,17 +1,30 @@
 #!/usr/bin/env bash
-# Usage: scripts/make-certs.sh DIR
+# Usage: scripts/make-certs.sh DIR [IPV4-ADDRESS...]
 # Makes a local certificate authority (DIR/ca.pem, DIR/ca.key) and a server certificate it signs for
-# 127.0.0.1 and localhost (DIR/server.pem, DIR/server.key), for pimoly-server and the game to trust.
+# 127.0.0.1 and localhost (DIR/server.pem, DIR/server.key), for pimoly-server and the game to trust. Extra
+# addresses (a machine's address on its network, for a phone that plays the web build) go in the server
+# certificate too.
 # Keeps whatever is there and still valid: the authority a player has trusted stays the same, and the
 # server certificate is only made again when it is missing, expiring, or not the authority's.
 # Prints nothing on success; keys are readable by their owner only.
 set -euo pipefail
 
-if [ $# -ne 1 ] || [ -z "$1" ]; then
-  echo "usage: $0 DIR" >&2
+if [ $# -lt 1 ] || [ -z "$1" ]; then
+  echo "usage: $0 DIR [IPV4-ADDRESS...]" >&2
   exit 2
 fi
 dir=$1
+shift
+extra_ips=()
+for ip in "$@"; do
+  if ! [[ "$ip" =~ ^([0-9]{1,3})\.([0-9]{1,3})\.([0-9]{1,3})\.([0-9]{1,3})$ ]] ||
+    [ "${BASH_REMATCH[1]}" -gt 255 ] || [ "${BASH_REMATCH[2]}" -gt 255 ] || [ "${BASH_REMATCH[3]}" -gt 255 ] ||
+    [ "${BASH_REMATCH[4]}" -gt 255 ]; then
+    echo "error: '$ip' is not an IPv4 address" >&2
+    exit 2
+  fi
+  [ "$ip" = 127.0.0.1 ] || extra_ips+=("$ip")
+done
 command -v openssl >/dev/null 2>&1 || {
   echo "error: openssl is not installed (scripts/install-deps.sh installs it)" >&2
   exit 1
@@ -57,7 +70,11 @@ server_valid() {
     key_matches "$dir/server.pem" "$dir/server.key" &&
     openssl verify -CAfile "$dir/ca.pem" -purpose sslserver "$dir/server.pem" >/dev/null 2>&1 &&
     openssl x509 -in "$dir/server.pem" -noout -ext subjectAltName 2>/dev/null | grep -q "IP Address:127.0.0.1" &&
-    openssl x509 -in "$dir/server.pem" -noout -ext subjectAltName 2>/dev/null | grep -q "DNS:localhost"
+    openssl x509 -in "$dir/server.pem" -noout -ext subjectAltName 2>/dev/null | grep -q "DNS:localhost" &&
+    for ip in "${extra_ips[@]}"; do
+      openssl x509 -in "$dir/server.pem" -noout -ext subjectAltName 2>/dev/null | grep -q "IP Address:$ip\(,\|$\)" ||
+        return 1
+    done
 }
 
 # Our own configuration, so the system's openssl.cnf adds nothing unexpected.
@@ -74,10 +91,13 @@ subjectKeyIdentifier = hash
 basicConstraints = critical, CA:FALSE
 keyUsage = critical, digitalSignature, keyEncipherment
 extendedKeyUsage = serverAuth
-subjectAltName = IP:127.0.0.1, DNS:localhost
+subjectAltName = IP:127.0.0.1, DNS:localhost@EXTRA@
 subjectKeyIdentifier = hash
 authorityKeyIdentifier = keyid
 EOF
+extra_names=""
+for ip in "${extra_ips[@]}"; do extra_names+=", IP:$ip"; done
+sed -i "s/@EXTRA@/$extra_names/" "$work/openssl.cnf"
 
 made_ca=0
 if ! ca_valid; then

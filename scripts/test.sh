@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test; exits non-zero on any failure.
+# Builds everything and runs every test, the web build's in a real browser last; exits non-zero on any
+# failure.
 # usage: scripts/test.sh [-j N]   (jobs for the build and the tests; default $PIMOLY_JOBS, else the CPUs)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,5 +13,9 @@ bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/check-format.sh"
 python3 "$root/tools/check_layers.py" "$root"
 bash "$root/scripts/build.sh" -j "$jobs"
-cd "$root/build"
-ctest --output-on-failure -j "$jobs"
+(cd "$root/build" && ctest --output-on-failure -j "$jobs")
+
+# The web build, played in Debian's chromium as a phone would, against the server built above.
+bash "$root/scripts/build-web.sh" -j "$jobs"
+(cd "$root/tests/web" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+node "$root/tests/web/browser_test.mjs" --server "$root/build/pimoly-server" --web "$root/build-web/web"

@@ -283,6 +283,10 @@ void Application::RegisterEngineDumpKeys() {
                     {"closable", playing->closable},
                     {"rewarded", playing->rewarded}};
     });
+#if defined(__EMSCRIPTEN__)
+    // A page is paused while hidden or held upright; its tests read it here.
+    automation_.AddDumpKey("paused", [this] { return Json(world_->applicationPaused()); });
+#endif
     UiSystem::InstallAutomation(automation_, *world_);
     automation_.AddObjectInspector([](const GameObject& object, Json& out) {
         if (const auto* label = object.GetComponent<TextLabel>()) out["text"] = label->text();
