@@ -28,7 +28,7 @@ cp -r /usr/include/nlohmann "$prefix/include/nlohmann-json/"
 export NODE_PATH=/usr/share/nodejs
 out="$root/build-web"
 emcmake cmake -S . -B "$out/cmake" -DCMAKE_BUILD_TYPE=Release -DPIMOLY_WEB_PREFIX="$prefix" \
-  -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
+  -DCMAKE_FIND_ROOT_PATH="$prefix" -DSDL2_DIR="$prefix/lib/cmake/SDL2" >/dev/null
 cmake --build "$out/cmake" -j "$jobs" --target pimoly
 
 # The icons are the game's own drawing, rasterised by the desktop's tool.
