@@ -255,9 +255,9 @@ enum class LocaleID : int32_t {
     LOCALE_MAX = 16,  // count; no text
 };
 
-// The screens' own captions. In a language's list they follow the LocaleID texts (the caption with value
-// i at position LOCALE_MAX + i), so a list that ends after the LocaleID texts still reads whole and the
-// screens keep their built-in captions.
+// The screens' own captions, then the dialogs' texts and those the game services' client shows. In a
+// language's list they follow the LocaleID texts (the one with value i at position LOCALE_MAX + i), so a
+// list that ends after the LocaleID texts still reads whole and the screens keep their built-in captions.
 enum class ScreenTextID : int32_t {
     COMM_TAPTOSTART = 0,
     COMM_SETTINGS = 1,
@@ -269,7 +269,26 @@ enum class ScreenTextID : int32_t {
     COMM_GET = 7,
     COMM_BUY = 8,
     COMM_SHOP_DASH = 9,
-    SCREENTEXT_MAX = 10,  // count; no text
+    COMM_NEW = 10,   // the new-record marker of the result's bonus offer
+    COMM_FREE = 11,  // the daily bonus button's free badge
+    COMM_OK = 12,
+    COMM_CANCEL = 13,
+    COMM_EXIT_ASK = 14,
+    COMM_DOWNLOAD_ASK = 15,
+    COMM_SAVE_FAILED = 16,
+    COMM_DOWNLOAD_FAILED = 17,
+    COMM_SUCCESS = 18,
+    COMM_SUCCESS_RESTART = 19,
+    COMM_SERVICES = 20,  // the title of the sign-in question
+    COMM_SIGNIN_ASK = 21,
+    COMM_SIGNIN = 22,
+    COMM_NOTNOW = 23,
+    COMM_ACHIEVEMENTS = 24,
+    COMM_BEST_DISTANCE = 25,  // the leaderboard's title
+    COMM_YOU = 26,
+    COMM_SERVICES_UNREACHABLE = 27,
+    COMM_NO_SCORES = 28,
+    SCREENTEXT_MAX = 29,  // count; no text
 };
 
 // Names as text. Some names reach files, object names and resource paths, so they are spelled exactly as
@@ -589,6 +608,25 @@ struct EnumNames<ScreenTextID> {
         {E::COMM_GET, "COMM_GET"},
         {E::COMM_BUY, "COMM_BUY"},
         {E::COMM_SHOP_DASH, "COMM_SHOP_DASH"},
+        {E::COMM_NEW, "COMM_NEW"},
+        {E::COMM_FREE, "COMM_FREE"},
+        {E::COMM_OK, "COMM_OK"},
+        {E::COMM_CANCEL, "COMM_CANCEL"},
+        {E::COMM_EXIT_ASK, "COMM_EXIT_ASK"},
+        {E::COMM_DOWNLOAD_ASK, "COMM_DOWNLOAD_ASK"},
+        {E::COMM_SAVE_FAILED, "COMM_SAVE_FAILED"},
+        {E::COMM_DOWNLOAD_FAILED, "COMM_DOWNLOAD_FAILED"},
+        {E::COMM_SUCCESS, "COMM_SUCCESS"},
+        {E::COMM_SUCCESS_RESTART, "COMM_SUCCESS_RESTART"},
+        {E::COMM_SERVICES, "COMM_SERVICES"},
+        {E::COMM_SIGNIN_ASK, "COMM_SIGNIN_ASK"},
+        {E::COMM_SIGNIN, "COMM_SIGNIN"},
+        {E::COMM_NOTNOW, "COMM_NOTNOW"},
+        {E::COMM_ACHIEVEMENTS, "COMM_ACHIEVEMENTS"},
+        {E::COMM_BEST_DISTANCE, "COMM_BEST_DISTANCE"},
+        {E::COMM_YOU, "COMM_YOU"},
+        {E::COMM_SERVICES_UNREACHABLE, "COMM_SERVICES_UNREACHABLE"},
+        {E::COMM_NO_SCORES, "COMM_NO_SCORES"},
         {E::SCREENTEXT_MAX, "SCREENTEXT_MAX"},
     };
 };

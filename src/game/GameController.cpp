@@ -156,7 +156,12 @@ void GameController::OpenScene(GameStatus status) {
         if (auto* ui = UIController::instance()) ui->SetActiveByStatus(GameStatus::DailyBonus);
         return;
     }
+    // A scene that hands over the menu entered it already (the bonus run's way back, a refresh): its
+    // music and the rolling sound play on in the kept sound manager, and this scene only sets its own
+    // world up for the menu.
+    menuSoundsPlaying_ = carriedStatus_ == GameStatus::Main;
     SetStatus(GameStatus::Main, false);
+    menuSoundsPlaying_ = false;
     // The kept menu lays itself out again against this scene's world (the runner under the shield offer,
     // the bonus button above its spot).
     if (auto* ui = UIController::instance()) ui->RefreshCurrentUI();
@@ -236,7 +241,7 @@ void GameController::EnterMain() {
     }
     isRestart = false;
     retryCnt = 1;
-    if (auto* s = Sounds()) {
+    if (auto* s = Sounds(); s && !menuSoundsPlaying_) {
         s->PlayBGMSound(BGM::LOBBY_BGM, true);
         s->PlaySound(Sound::ROLL, true);
     }
@@ -351,6 +356,12 @@ void GameController::SetEquipShield(bool isEquip) {
     }
     OnOffBubble(isEquip);
     isEquipShield = isEquip;
+}
+
+void GameController::DropSessionState() {
+    SetEquipShield(false);
+    BonusFirstPlay = false;
+    CheckDailyBonusTime();
 }
 
 void GameController::OnOffBubble(bool isOn) {

@@ -56,6 +56,10 @@ class GameController : public engine::Component {
     int GetPurchaseSkinCount() const;
     void SetEquipShield(bool isEquip);
     void OnOffBubble(bool isOn);
+    // The progress was replaced from elsewhere (a cloud copy): what this session took from the old one
+    // goes with it. The fitted shield was paid from the old purse, and whether the next daily bonus is
+    // free is judged again from the new last bonus time.
+    void DropSessionState();
     double bestScore() const { return m_bestScore.GetValue(); }
     void SetBestScore(double value) { m_bestScore = SafeDouble(value); }
     int32_t bestblockIndex() const { return m_bestblockIndex.GetValue(); }
@@ -129,6 +133,8 @@ class GameController : public engine::Component {
 
     // The status handed over by the previous scene's controller, if there was one.
     std::optional<GameStatus> carriedStatus_;
+    // While this scene opens on the menu that the scene before entered.
+    bool menuSoundsPlaying_ = false;
     static inline engine::Ref<GameController> s_instance;
 };
 

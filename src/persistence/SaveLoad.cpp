@@ -115,8 +115,10 @@ bool WriteAll(int fd, std::span<const uint8_t> bytes) {
 
 // The rename is only durable once the folder itself reaches the disk.
 void SyncFolderOf(const std::string& path) {
-    std::string folder = std::filesystem::path(path).parent_path().string();
-    if (folder.empty()) folder = ".";
+    // Made whole rather than assigned ".": GCC 12 at -O3 takes that assignment for an overlapping copy
+    // (-Wrestrict, a false positive).
+    const std::string parent = std::filesystem::path(path).parent_path().string();
+    const std::string folder = parent.empty() ? std::string(".") : parent;
     FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() >= 0) ::fsync(fd.get());
 }
@@ -378,6 +380,8 @@ bool SaveLoad::SyncFromCloudData(std::span<const uint8_t> cloudData) {
     }
     ReplaceSaveFile(SavePath(), cloudData);
     Adopt(std::move(*record), "the cloud copy");
+    // The copy replaces the session's progress too, so the scene change that follows carries none of it.
+    if (GameController* controller = GameController::instance()) controller->DropSessionState();
     return true;
 }
 

@@ -35,8 +35,9 @@ class SaveLoad {
     // Reads an encrypted record into the record and the controller; empty or unreadable data changes
     // nothing.
     static void SetData(std::span<const uint8_t> data);
-    // Makes a cloud copy the save file and the live record. A copy that does not read is refused before
-    // the local file is touched; the result says whether the copy was taken.
+    // Makes a cloud copy the save file, the live record and the controller's progress, dropping what the
+    // session took from the progress it replaces (a fitted shield, the day's free bonus). A copy that does
+    // not read is refused before the local file is touched; the result says whether the copy was taken.
     static bool SyncFromCloudData(std::span<const uint8_t> cloudData);
 
     // The persistent data folder joined with "/savedGames_En.gd".

@@ -79,6 +79,10 @@ void RegisterGameAutomation(engine::Application& app) {
     // Start-up reads the save file: a recorded session carries it, so its replay begins from the same one.
     app.AddStartingDataFile(std::filesystem::path(SaveLoad::SavePath()).filename().string());
     auto& automation = app.automation();
+    // Only dumps read the records of what happened since the previous dump: every dump of a headless run,
+    // a window's final one. A window played without them keeps just their latest entries.
+    const engine::AppOptions& options = app.options();
+    automation.SetKeepsRecords(options.headless || !options.finalDump.empty());
     // The engine's keys first, then the game's, then what the services and the platform add.
     automation.SetDumpKeyOrder({"frame",  "time",        "realTime",       "timeScale", "scene",
                                 "status", "ingameState", "score",          "bestScore", "bestBlock",

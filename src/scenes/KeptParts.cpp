@@ -41,7 +41,10 @@ GameObject* BuildManagerModules(World& world) {
     modules->AddComponent<SoundPlayer>();
     modules->AddComponent<SoundManager>();
     modules->AddComponent<LocaleManager>();
-    modules->AddComponent<AchivementManager>();
+    // The client's leaderboard writes its scores as the game writes every distance.
+    modules->AddComponent<AchivementManager>()->scoreText = [](int64_t score) {
+        return FormatDistance(static_cast<double>(score));
+    };
     modules->AddComponent<FirebaseManager>();
     modules->AddComponent<NetworkManager>();
     modules->AddComponent<SocialManager>();

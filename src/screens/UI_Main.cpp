@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <string>
 #include <utility>
 
 #include "game/GameController.h"
@@ -11,6 +13,7 @@
 #include "platform/Services.h"
 #include "platform/World.h"
 #include "platform/animation/TimelineAnimation.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiControls.h"
 #include "platform/ui/UiGraphics.h"
@@ -48,6 +51,19 @@ engine::GameObject* Child(engine::GameObject* parent, std::string_view path) {
 
 void PlayButtonSound() {
     if (auto* sound = SoundManager::instance()) sound->PlayBTNSound();
+}
+
+std::string Text(ScreenTextID id) {
+    auto* locale = LocaleManager::instance();
+    return locale ? locale->GetLocale(id) : std::string();
+}
+
+// A question with the OK and CANCEL buttons, OK first.
+engine::Device::Dialog Question(ScreenTextID message, std::function<void(int)> onClosed) {
+    return {"",
+            Text(message),
+            {Text(ScreenTextID::COMM_OK), Text(ScreenTextID::COMM_CANCEL)},
+            std::move(onClosed)};
 }
 
 }  // namespace
@@ -215,6 +231,8 @@ void UI_Main::SetDailyBonusButton() {
             const auto face = gc->BonusFirstPlay ? MainSpriteType::FREE : MainSpriteType::MOV_ICON_M;
             image->sprite = mainSpritePool[static_cast<size_t>(face)];
         }
+        // The free badge's word is a label over it, so it reads in the player's language.
+        SetActive(Child(obj_mirnMode[0].get(), "txt_free"), gc->BonusFirstPlay);
         activeDaily = true;
         PlayMirn("open");
     } else {
@@ -362,9 +380,9 @@ void UI_Main::OnClick_BTN_SettingDown() {
     auto* device = engine::Services::device();
     if (!device) return;
     engine::Ref<UI_Main> self(this);
-    device->ShowDialog({"", "Are you sure you want to data download?", {"OK", "CANCEL"}, [self](int button) {
-                            if (auto* menu = self.get(); menu && button == 0) menu->DownLoadData();
-                        }});
+    device->ShowDialog(Question(ScreenTextID::COMM_DOWNLOAD_ASK, [self](int button) {
+        if (auto* menu = self.get(); menu && button == 0) menu->DownLoadData();
+    }));
 }
 
 void UI_Main::DownLoadData() {
@@ -574,21 +592,24 @@ void UI_Main::OnBackKey() {
     if (!device) return;
     alertShow = true;
     engine::Ref<UI_Main> self(this);
-    device->ShowDialog({"", "Exit the game?", {"OK", "CANCEL"}, [self](int button) {
-                            auto* menu = self.get();
-                            if (!menu) return;
-                            if (button == 0) {
-                                menu->OkCallbackForDeviceBackButton();
-                            } else {
-                                menu->CancelCallbackForDeviceBackButton();
-                            }
-                        }});
+    device->ShowDialog(Question(ScreenTextID::COMM_EXIT_ASK, [self](int button) {
+        auto* menu = self.get();
+        if (!menu) return;
+        if (button == 0) {
+            menu->OkCallbackForDeviceBackButton();
+        } else {
+            menu->CancelCallbackForDeviceBackButton();
+        }
+    }));
 }
 
 void UI_Main::Update() {
     if (checkTime) SetDailyBonusTime();
     SetCoinInfo();
-    if (world().input().GetKey(engine::Key::Escape) && !ShopShown()) OnBackKey();
+    const engine::Input& input = world().input();
+    // Only the frame the back key goes down: held, it would close a popup and then ask to quit.
+    if (input.GetKeyDown(engine::Key::Escape) && !ShopShown()) OnBackKey();
+    if (input.GetKeyDown(engine::Key::Space) && !ShopShown()) PressStartWithKey();
     if (recieveComplete) {
         if (auto* gc = GameController::instance()) gc->GoDailyBonus();
         recieveComplete = false;
@@ -613,6 +634,17 @@ void UI_Main::OnApplicationPause(bool paused) {
         SetActive(obj_start.get(), true);
         gc->inputEable = true;
     }
+}
+
+void UI_Main::PressStartWithKey() {
+    // Space is a touch where the pointer rests, and like the run's jump it presses no other control: on
+    // the menu that leaves the start button, the backdrop under everything else. A popup, a dialog or
+    // the shop over it takes the ray cast, as it takes a touch.
+    auto* start = btn_start.get();
+    auto* ui = world().GetSystem<engine::UiSystem>();
+    if (!start || !ui || !start->IsInteractable()) return;
+    if (ui->Raycast(world().input().mousePosition()) != &start->gameObject()) return;
+    start->onClick.Invoke();
 }
 
 void UI_Main::OnClick_BTN_Start() {

@@ -155,6 +155,8 @@ class UI_Main : public engine::Component {
     void SetSoundTogglEffectStatus(bool on);
     void DressToggle(engine::Toggle* toggle, bool on);
     void OnBackKey();
+    // Space starts a run through the start button's own click, where a touch would reach it.
+    void PressStartWithKey();
     // The shop over the menu takes the back key for itself.
     bool ShopShown() const;
     void PlayMirn(const char* clip);

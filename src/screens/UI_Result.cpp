@@ -57,10 +57,12 @@ bool IsNewRecord() {
     return gc && gc->isNewRecord;
 }
 
-// The leaderboard's top as last loaded when the run started; nothing while no valid answer came.
+// The leaderboard's top as last loaded when the run started; nothing while no valid answer came, nor when
+// the player is alone on the board (a standing against oneself, or against nobody, says nothing).
 std::optional<double> LeaderboardTop() {
     auto* services = AchivementManager::instance();
-    if (!services || !services->loadedLeaderboardInfo) return std::nullopt;
+    if (!services || !services->loadedLeaderboardInfo || !services->LeaderBoardHasOthers())
+        return std::nullopt;
     return static_cast<double>(services->LeaderBoardTopScore());
 }
 
@@ -285,6 +287,8 @@ void UI_Result::SetActiveBestScoreEffect(bool isActive) {
 void UI_Result::CompleteRewardVideo() {
     if (auto* gc = GameController::instance()) gc->AddMyCoin(rewardCoin.GetValue());
     recieveComplete = true;
+    // Paid coins are kept at once: a closed tab or a killed app must not take them back.
+    SaveLoad::Save(false);
 }
 
 void UI_Result::GetRewardCoin() {

@@ -1,5 +1,6 @@
 #include "services/AchivementManager.h"
 
+#include <algorithm>
 #include <charconv>
 #include <ctime>
 #include <utility>
@@ -18,17 +19,24 @@ namespace pimoly {
 
 namespace {
 
-constexpr const char* kUnableToDownload = "Unable to download.\nPlease try again.";
-constexpr const char* kUnableToSave = "Unable to save data.\nPlease try again.";
+template <class Id>
+std::string Locale(Id id) {
+    auto* locale = LocaleManager::instance();
+    return locale ? locale->GetLocale(id) : std::string();
+}
 
 void ShowAlert(std::string title, std::string message, std::function<void(int)> onClosed = {}) {
     if (auto* device = engine::Services::device())
-        device->ShowDialog({std::move(title), std::move(message), {"OK"}, std::move(onClosed)});
+        device->ShowDialog(
+            {std::move(title), std::move(message), {Locale(ScreenTextID::COMM_OK)}, std::move(onClosed)});
 }
 
-std::string Locale(LocaleID id) {
-    auto* locale = LocaleManager::instance();
-    return locale ? locale->GetLocale(id) : std::string();
+std::string UnableToDownload() {
+    return Locale(ScreenTextID::COMM_DOWNLOAD_FAILED);
+}
+
+std::string UnableToSave() {
+    return Locale(ScreenTextID::COMM_SAVE_FAILED);
 }
 
 void HideLoading() {
@@ -69,7 +77,7 @@ int32_t ParseLeaderboardScore(const std::string& displayText) {
 void AchivementManager::Awake() {
     if (!s_instance) s_instance = this;
     if (s_instance.get() != this) return;
-    reports_.reserve(kReservedReports);
+    reports_.Reserve(kReservedReports);
     // A save with cloud upload hands its bytes to the game services.
     engine::Ref<AchivementManager> self(this);
     SaveLoad::SetCloudUpload([self](const std::vector<uint8_t>& bytes) {
@@ -99,12 +107,40 @@ void AchivementManager::Authenticate() {
         return;
     }
     if (services->IsAuthenticated()) return;
+    PresentClient();
     engine::Ref<AchivementManager> self(this);
     // Only a sign-in that a button asked for may ask the player; the start-up one stays silent.
     const bool mayAsk = nextType != NextProcessType::None;
-    services->Authenticate(mayAsk, [self](bool success, const std::string& error) {
-        if (auto* manager = self.get()) manager->OnAuthenticatedCallback(success, error);
+    // A chain started later takes over nextType: an earlier sign-in's answer only counts as an attempt.
+    const uint32_t attempt = ++signInAttempt_;
+    services->Authenticate(mayAsk, [self, attempt](bool success, const std::string& error) {
+        auto* manager = self.get();
+        if (!manager) return;
+        if (attempt == manager->signInAttempt_) {
+            manager->OnAuthenticatedCallback(success, error);
+        } else {
+            manager->alreadyInitTry = true;
+        }
     });
+}
+
+void AchivementManager::PresentClient() {
+    auto* services = client();
+    if (!services) return;
+    const auto* locale = LocaleManager::instance();
+    engine::GameServicesClient::Presentation p;
+    if (locale && locale->currentLocaleData) p.language = locale->currentLocaleData->languageID;
+    p.signInTitle = Locale(ScreenTextID::COMM_SERVICES);
+    p.signInMessage = Locale(ScreenTextID::COMM_SIGNIN_ASK);
+    p.signIn = Locale(ScreenTextID::COMM_SIGNIN);
+    p.notNow = Locale(ScreenTextID::COMM_NOTNOW);
+    p.achievements = Locale(ScreenTextID::COMM_ACHIEVEMENTS);
+    p.leaderboard = Locale(ScreenTextID::COMM_BEST_DISTANCE);
+    p.you = Locale(ScreenTextID::COMM_YOU);
+    p.unreachable = Locale(ScreenTextID::COMM_SERVICES_UNREACHABLE);
+    p.noScores = Locale(ScreenTextID::COMM_NO_SCORES);
+    p.scoreText = scoreText;
+    services->SetPresentation(std::move(p));
 }
 
 bool AchivementManager::IsAuthenticated() const {
@@ -127,7 +163,7 @@ void AchivementManager::OnAuthenticatedCallback(bool result, const std::string& 
                 LoadGameData();
             } else {
                 HideLoading();
-                ShowAlert("", kUnableToDownload);
+                ShowAlert("", UnableToDownload());
             }
             break;
         case NextProcessType::SaveData:
@@ -135,7 +171,7 @@ void AchivementManager::OnAuthenticatedCallback(bool result, const std::string& 
                 SaveLoad::Save(true);
             } else {
                 HideLoading();
-                ShowAlert("", kUnableToSave);
+                ShowAlert("", UnableToSave());
             }
             break;
         case NextProcessType::ShowAchivementUI:
@@ -155,29 +191,34 @@ void AchivementManager::OnAuthenticatedCallback(bool result, const std::string& 
 }
 
 void AchivementManager::ReportProgressAchivement(AchivementType type, double dvalue) {
-    reports_.push_back({false, type, static_cast<int>(dvalue)});
-    if (!IsAuthenticated()) return;
-    client()->ReportProgress(AchivementData::GetAchivementID(type), dvalue, [](bool) {});
+    reports_.Add({false, type, static_cast<int>(dvalue)});
+    // Signed out, the client keeps it for the next sign-in, as a phone's services keep offline progress.
+    if (auto* services = client())
+        services->ReportProgress(AchivementData::GetAchivementID(type), dvalue, [](bool) {});
 }
 
 void AchivementManager::LoadScore(const std::string& leaderboardID, int32_t rowCount) {
     m_leaderboardID = leaderboardID;
     loadedLeaderboardInfo = false;
+    m_leaderboardHasOthers = false;
     if (!IsAuthenticated()) return;
     engine::Ref<AchivementManager> self(this);
-    client()->LoadTopScores(leaderboardID, rowCount,
-                            [self](bool valid, const std::vector<std::string>& displayTexts) {
-                                auto* manager = self.get();
-                                if (!manager || !valid) return;
-                                manager->loadedLeaderboardInfo = true;
-                                manager->m_leaderboardTopScore =
-                                    displayTexts.empty() ? 0 : ParseLeaderboardScore(displayTexts.front());
-                            });
+    // A second row tells whether anyone but the player is on the board when the top is the player's own.
+    client()->LoadTopScores(
+        leaderboardID, std::max(rowCount, 2),
+        [self](bool valid, const std::vector<engine::GameServicesClient::ScoreEntry>& top) {
+            auto* manager = self.get();
+            if (!manager || !valid) return;
+            manager->loadedLeaderboardInfo = true;
+            manager->m_leaderboardTopScore = top.empty() ? 0 : ParseLeaderboardScore(top.front().displayText);
+            manager->m_leaderboardHasOthers =
+                std::any_of(top.begin(), top.end(), [](const auto& entry) { return !entry.mine; });
+        });
 }
 
 void AchivementManager::ReportScore(double score, const std::string& leaderboardID) {
     const int64_t reported = engine::TruncateToInt<int64_t>(score);
-    reports_.push_back({true, AchivementType{}, reported});
+    reports_.Add({true, AchivementType{}, reported});
     auto* services = client();
     if (!services) return;
     services->ReportScore(reported, leaderboardID, [](bool) {});
@@ -189,6 +230,7 @@ void AchivementManager::ShowAchivementUI() {
         return;
     }
     HideLoading();
+    PresentClient();
     client()->ShowAchievementsUI();
 }
 
@@ -198,6 +240,7 @@ void AchivementManager::ShowLeaderboardUI() {
         return;
     }
     HideLoading();
+    PresentClient();
     client()->ShowLeaderboardUI(AchivementData::GetLeaderboardID());
 }
 
@@ -226,8 +269,8 @@ void AchivementManager::OnSavedGameOpened(bool success, engine::GameServicesClie
     auto* services = client();
     if (!success || !services) {
         HideLoading();
-        if (nextType == NextProcessType::SaveData) ShowAlert("", kUnableToSave);
-        if (nextType == NextProcessType::LoadData) ShowAlert("", kUnableToDownload);
+        if (nextType == NextProcessType::SaveData) ShowAlert("", UnableToSave());
+        if (nextType == NextProcessType::LoadData) ShowAlert("", UnableToDownload());
         return;
     }
     engine::Ref<AchivementManager> self(this);
@@ -249,7 +292,7 @@ void AchivementManager::OnSavedGameOpened(bool success, engine::GameServicesClie
 
 void AchivementManager::SavedGameOpened(bool success) {
     HideLoading();
-    ShowAlert("", success ? "Success!" : kUnableToSave);
+    ShowAlert("", success ? Locale(ScreenTextID::COMM_SUCCESS) : UnableToSave());
 }
 
 void AchivementManager::OnSavedGameDataRead(bool success, const std::vector<uint8_t>& bytes) {
@@ -257,11 +300,11 @@ void AchivementManager::OnSavedGameDataRead(bool success, const std::vector<uint
     // A copy that does not decrypt is refused before the local file is touched, so it counts as a failure
     // rather than announcing a restart into unchanged data.
     if (!success || bytes.empty() || !SaveLoad::SyncFromCloudData(bytes)) {
-        ShowAlert("", kUnableToDownload);
+        ShowAlert("", UnableToDownload());
         return;
     }
     engine::Ref<AchivementManager> self(this);
-    ShowAlert("", "Success!\nGame will restart.", [self](int) {
+    ShowAlert("", Locale(ScreenTextID::COMM_SUCCESS_RESTART), [self](int) {
         if (auto* manager = self.get()) manager->SceneRefreshCallback();
     });
 }
@@ -298,12 +341,12 @@ void AchivementManager::DeleteGameData(const std::string& filename) {
 
 std::vector<std::string> AchivementManager::TakeReports() {
     std::vector<std::string> texts;
-    texts.reserve(reports_.size());
-    for (const Report& r : reports_) {
+    texts.reserve(reports_.entries().size());
+    for (const Report& r : reports_.entries()) {
         texts.push_back((r.score ? std::string("score") : std::string(ToString(r.type))) + ":" +
                         std::to_string(r.value));
     }
-    reports_.clear();  // the room stays for the next ones
+    reports_.Clear();
     return texts;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/EnumExpression.h"
 #include "platform/Instance.h"
+#include "platform/automation/DumpRecord.h"
 #include "platform/services/GameServicesClient.h"
 
 namespace pimoly {
@@ -31,6 +33,9 @@ class AchivementManager : public engine::Component {
     void ReportProgressAchivement(AchivementType type, double dvalue);
     void LoadScore(const std::string& leaderboardID, int32_t rowCount);
     int32_t LeaderBoardTopScore() const { return m_leaderboardTopScore; }
+    // Someone besides the player has a score on the board as last loaded; a standing means nothing when
+    // the player is alone on it.
+    bool LeaderBoardHasOthers() const { return m_leaderboardHasOthers; }
     void ReportScore(double score, const std::string& leaderboardID);
     void ShowAchivementUI();
     void ShowLeaderboardUI();
@@ -50,10 +55,15 @@ class AchivementManager : public engine::Component {
     std::string m_leaderboardID;
     bool loadedLeaderboardInfo = false;
     bool isInitialized = false;
+    // How the client's leaderboard screen writes a score (the game's distance); set where the scene is
+    // built.
+    std::function<std::string(int64_t)> scoreText;
 
   private:
     engine::GameServicesClient* client() const;
     void Authenticate();
+    // Hands the client its texts in the game's language (they load after the start-up sign-in begins).
+    void PresentClient();
     void OpenSavedGame();
     void OnSavedGameOpened(bool success, engine::GameServicesClient::SavedGameHandle game);
     void OnSavedGameDataRead(bool success, const std::vector<uint8_t>& bytes);
@@ -69,7 +79,9 @@ class AchivementManager : public engine::Component {
     static constexpr size_t kReservedReports = 64;
 
     int32_t m_leaderboardTopScore = 0;
-    std::vector<Report> reports_;
+    bool m_leaderboardHasOthers = false;
+    uint32_t signInAttempt_ = 0;
+    engine::DumpRecord<Report> reports_;
     static inline engine::Ref<AchivementManager> s_instance;
 };
 

@@ -96,12 +96,14 @@ void AdMobManager::ShowAdsError(Callback callbackFailFunc) {
         return;
     }
     engine::Ref<AdMobManager> self(this);
-    device->ShowDialog(
-        {"", locale ? locale->GetLocale(LocaleID::COMM_ERROR_ADS) : std::string(), {"OK"}, [self](int) {
-             auto* ads = self.get();
-             if (!ads) return;
-             if (auto fail = std::exchange(ads->m_callbackFailAd, nullptr)) fail();
-         }});
+    device->ShowDialog({"",
+                        locale ? locale->GetLocale(LocaleID::COMM_ERROR_ADS) : std::string(),
+                        {locale ? locale->GetLocale(ScreenTextID::COMM_OK) : std::string()},
+                        [self](int) {
+                            auto* ads = self.get();
+                            if (!ads) return;
+                            if (auto fail = std::exchange(ads->m_callbackFailAd, nullptr)) fail();
+                        }});
 }
 
 void AdMobManager::OnRewardBasedVideoEvent(engine::RewardedVideoNetwork::Event event) {

@@ -32,11 +32,13 @@ void FirebaseManager::AnalyticsAddEvent(SceneViewType s_type, EventType e_type) 
     line["button_click"] = event.button_click;
     std::ofstream log(LogPath(), std::ios::app);
     if (log) log << line.dump() << "\n";
-    sent_.push_back(std::move(event));
+    sent_.Add(std::move(event));
 }
 
 std::vector<FirebaseManager::SentEvent> FirebaseManager::TakeSentEvents() {
-    return std::exchange(sent_, {});
+    std::vector<SentEvent> events = sent_.entries();
+    sent_.Clear();
+    return events;
 }
 
 const char* FirebaseManager::ToString(SceneViewType type) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Instance.h"
+#include "platform/automation/DumpRecord.h"
 
 namespace pimoly {
 
@@ -78,7 +79,7 @@ class FirebaseManager : public engine::Component {
     bool isReady = false;
 
   private:
-    std::vector<SentEvent> sent_;
+    engine::DumpRecord<SentEvent> sent_;
     static inline engine::Ref<FirebaseManager> s_instance;
 };
 

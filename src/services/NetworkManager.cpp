@@ -129,7 +129,7 @@ void NetworkManager::ProcessException() {
     if (!device) return;
     device->ShowDialog({locale ? locale->GetLocale(LocaleID::COMM_SORRY) : std::string(),
                         locale ? locale->GetLocale(LocaleID::COMM_ERROR) : std::string(),
-                        {"OK"},
+                        {locale ? locale->GetLocale(ScreenTextID::COMM_OK) : std::string()},
                         {}});
 }
 

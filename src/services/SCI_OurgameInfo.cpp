@@ -1,11 +1,13 @@
 #include "services/SCI_OurgameInfo.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
 #include "game/GameController.h"
@@ -37,14 +39,29 @@ void SetText(const engine::Ref<engine::Text>& label, std::string text) {
     if (auto* l = label.get()) l->SetText(std::move(text));
 }
 
-// The store page comes from the server's list: only a web address is handed to the device, never a
-// scheme that could start something else on it.
-bool IsWebAddress(const std::string& url) {
-    if (!url.starts_with("https://") || url.size() <= 8) return false;
-    return std::none_of(url.begin(), url.end(), [](char c) {
+// The store page comes from the server's list and goes to the platform's opener, which starts whatever
+// the address names: a store, a browser. Refused are only addresses that reach into the device or run
+// what the list's sender wrote: no scheme (the opener takes it for a local path), "file:", script and
+// inline-content schemes, and control characters (openers and browsers drop them or split on them).
+bool IsSafeToOpen(const std::string& url) {
+    const auto control = [](char c) {
         const auto u = static_cast<unsigned char>(c);
-        return u <= 0x20 || u == 0x7F;
-    });
+        return u < 0x20 || u == 0x7F;
+    };
+    if (url.empty() || std::any_of(url.begin(), url.end(), control)) return false;
+    // A browser skips the blanks in front of the scheme.
+    const size_t begin = url.find_first_not_of(' ');
+    const size_t colon = url.find(':');
+    if (begin == std::string::npos || colon == std::string::npos || colon <= begin) return false;
+    if (!std::isalpha(static_cast<unsigned char>(url[begin]))) return false;
+    std::string scheme;
+    for (size_t i = begin; i < colon; ++i) {
+        const auto c = static_cast<unsigned char>(url[i]);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+        scheme += static_cast<char>(std::tolower(c));
+    }
+    static constexpr std::string_view kRefused[] = {"file", "javascript", "vbscript", "data", "blob"};
+    return std::find(std::begin(kRefused), std::end(kRefused), scheme) == std::end(kRefused);
 }
 
 }  // namespace
@@ -130,12 +147,16 @@ void SCI_OurgameInfo::SetRewardTable(RewardState state) {
 void SCI_OurgameInfo::OnClick_BTN_GetReward() {
     isSelected = true;
     if (currentType == RewardState::Notyet) {
-        currentType = RewardState::AleadyShow;
-        ShowTakeGroup();
-        if (auto* device = engine::Services::device(); device && IsWebAddress(gamesInfo.landingPageURL))
+        // The coins pay for a visit: without a page to open the tap changes nothing. What the opener
+        // then does is not known, so an attempt counts.
+        auto* device = engine::Services::device();
+        if (device && IsSafeToOpen(gamesInfo.landingPageURL)) {
             device->OpenURL(gamesInfo.landingPageURL);
-        // Reaches the file with the next save of any kind.
-        SetRewardTable(RewardState::AleadyShow);
+            currentType = RewardState::AleadyShow;
+            ShowTakeGroup();
+            // Reaches the file with the next save of any kind.
+            SetRewardTable(RewardState::AleadyShow);
+        }
     } else if (currentType == RewardState::AleadyShow) {
         if (auto* gc = GameController::instance()) {
             // The amount comes from the server: never taken from the purse, never past what it can hold.

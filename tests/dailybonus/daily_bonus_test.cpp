@@ -60,6 +60,7 @@ struct Frame {
     std::string purseLabel;
     int coins = 0;
     int coinSounds = 0;
+    std::vector<std::string> sounds;  // started in this frame
 };
 
 class DailyBonus : public ::testing::Test {
@@ -116,7 +117,10 @@ class DailyBonus : public ::testing::Test {
             f.mapMode = Text(dump["map"]["mode"]);
             f.purseLabel = Text(dump["labels"].value("dailyRunCoins", Json()));
             f.coins = dump["coins"].get<int>();
-            for (const auto& sound : dump["sounds"]) f.coinSounds += sound == "GETCOIN" ? 1 : 0;
+            for (const auto& sound : dump["sounds"]) {
+                f.coinSounds += sound == "GETCOIN" ? 1 : 0;
+                f.sounds.push_back(Text(sound));
+            }
             frames.push_back(f);
             left = left || f.scene == "dailyBonus";
             if (left && f.scene == "game") break;
@@ -205,6 +209,17 @@ TEST_F(DailyBonus, AFreeRunPlaysItsPhasesPaysEveryCoinAndSavesTheNewStamp) {
     Run("frames 30");
     const Json dump = game->Dump();
     EXPECT_EQ(Text(dump["status"]), "Main");
+    // The way back from the end of the run enters the menu once: the rolling sound starts once, under the
+    // lobby music.
+    std::vector<std::string> wayBack;
+    bool ended = false;
+    for (const auto& f : frames) {
+        ended = ended || f.phase == "end";
+        if (ended) wayBack.insert(wayBack.end(), f.sounds.begin(), f.sounds.end());
+    }
+    for (const auto& sound : dump["sounds"]) wayBack.push_back(Text(sound));
+    EXPECT_EQ(wayBack, std::vector<std::string>{"ROLL"});
+    EXPECT_EQ(Text(dump["music"]), "LOBBY_BGM");
     EXPECT_EQ(dump["screens"], Json::array({"UI_Main"}));
     const DateTime stamp = gc().lastBonusPlayTime;
     EXPECT_GE(stamp, clicked);

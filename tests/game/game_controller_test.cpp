@@ -3,7 +3,10 @@
 
 #include "game/GameController.h"
 #include "game/IngameManager.h"
+#include "platform/automation/DumpRecord.h"
 #include "runner/PlayerController.h"
+#include "services/AchivementManager.h"
+#include "services/FirebaseManager.h"
 #include "support/HeadlessGame.h"
 
 namespace {
@@ -131,6 +134,45 @@ TEST(GameControllerRules, AThousandCoinsReportTheRichAchievement) {
     EXPECT_EQ(game.Dump()["reports"], nlohmann::json::array());
     gc.AddMyCoin(1);
     EXPECT_EQ(game.Dump()["reports"], (nlohmann::json{"rich_rich:100"}));
+}
+
+// Past a thousand coins every coin reports the achievement again. A headless run's dump gets every report
+// and event since the previous dump; a session that no dump reads keeps only the latest ones.
+TEST(GameControllerRules, ReportsAndEventsAreKeptWholeOnlyWhereADumpReadsThem) {
+    testsupport::HeadlessGame game(WithClock("2026-12-22T10:00:00"), "game");
+    ASSERT_TRUE(game.ok());
+    auto& gc = *GameController::instance();
+    auto& analytics = *pimoly::FirebaseManager::instance();
+    auto& automation = game.app().automation();
+    EXPECT_TRUE(automation.keepsRecords()) << "a headless run's dumps read them";
+    using Firebase = pimoly::FirebaseManager;
+    const size_t limit = engine::DumpRecord<int>::kUnreadLimit;
+    const size_t made = 3 * limit + 1;
+    struct Case {
+        const char* session;
+        bool dumped;
+        size_t kept;
+    };
+    const Case cases[] = {{"headless", true, made}, {"a window without dumps", false, limit}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.session);
+        automation.SetKeepsRecords(c.dumped);
+        gc.SetMyCoin(1000);
+        game.Dump();
+        for (size_t i = 0; i + 1 < made; ++i) {
+            gc.AddMyCoin(1);
+            analytics.AnalyticsAddEvent(Firebase::SceneViewType::HOME, Firebase::EventType::home_bt_shop);
+        }
+        pimoly::AchivementManager::instance()->ReportProgressAchivement(
+            pimoly::EnumExpression::AchivementType::sprinter, 100.0);
+        analytics.AnalyticsAddEvent(Firebase::SceneViewType::HOME, Firebase::EventType::home_bt_settings);
+        const auto dump = game.Dump();
+        ASSERT_EQ(dump["reports"].size(), c.kept);
+        EXPECT_EQ(dump["reports"].back(), "sprinter:100");
+        ASSERT_EQ(dump["analytics"].size(), c.kept);
+        EXPECT_EQ(dump["analytics"].back()["button_click"], "home_bt_settings");
+        EXPECT_EQ(game.Dump()["reports"], nlohmann::json::array()) << "taken by the dump";
+    }
 }
 
 TEST(GameControllerTouch, APressReachesTheRunnerUnlessItIsOverTheUi) {

@@ -723,7 +723,9 @@ TEST_F(PackagedResourcesTest, TheTextFontHasAGlyphForEveryText) {
                 if (text.empty()) continue;  // the two counts
                 std::string missing;
                 for (const char32_t c : engine::DecodeUtf8(text)) {
-                    if (!TTF_GlyphIsProvided32(font, c)) missing += " " + std::to_string(uint32_t{c});
+                    // A dialog's message breaks its lines there; no glyph is drawn for it.
+                    if (c != U'\n' && !TTF_GlyphIsProvided32(font, c))
+                        missing += " " + std::to_string(uint32_t{c});
                 }
                 EXPECT_EQ(missing, "") << ToString(language) << " " << text;
                 SDL_Surface* rendered =

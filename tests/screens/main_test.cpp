@@ -3,16 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/GameController.h"
+#include "persistence/SaveLoad.h"
 #include "platform/DateTime.h"
 #include "platform/Device.h"
 #include "platform/Services.h"
 #include "platform/World.h"
 #include "platform/animation/Animator.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiControls.h"
 #include "platform/ui/UiGraphics.h"
@@ -283,6 +287,107 @@ TEST_F(MainMenu, BackKeyClosesSettingsFirstThenAsksToQuit) {
     }
 }
 
+// Held for half a second on the settings, the back key closes them once: no save each frame, and no exit
+// question once they are gone. A new press asks.
+TEST_F(MainMenu, AHeldBackKeyActsOnce) {
+    WaitForPrompt();
+    ASSERT_TRUE(Click("btn_setting"));
+    Seconds(0.4);
+    auto& input = game().world().input();
+    input.KeyPressed(engine::Key::Escape);
+    Frames(1);
+    const std::filesystem::path save = pimoly::SaveLoad::SavePath();
+    ASSERT_TRUE(std::filesystem::remove(save)) << "closing the settings saves";
+    Frames(29);
+    EXPECT_FALSE(std::filesystem::exists(save)) << "saved again while held";
+    EXPECT_FALSE(Shown("obj_popup"));
+    EXPECT_EQ(engine::Services::device()->OpenDialog(), nullptr);
+    input.KeyReleased(engine::Key::Escape);
+    ASSERT_TRUE(game().Run("key back"));
+    EXPECT_NE(engine::Services::device()->OpenDialog(), nullptr);
+}
+
+// Where the pointer rests on no other control: the start button, the backdrop under everything.
+constexpr engine::Vector2 kOnTheBackdrop{8.0f, 320.0f};
+
+// Space is the keyboard's touch: on the menu it presses the start button as a touch does, so the run
+// starts after the same hand-over, frame for frame, with the same sounds, analytics and first jump.
+TEST_F(MainMenu, SpaceStartsARunTheWayATouchOnTheStartButtonDoes) {
+    struct Trace {
+        std::vector<nlohmann::json> frames;
+        nlohmann::json sounds = nlohmann::json::array();
+        nlohmann::json analytics = nlohmann::json::array();
+    };
+    const auto start = [&](const char* press) {
+        Boot();
+        WaitForPrompt();
+        game().world().input().PointerMoved(kOnTheBackdrop);
+        game().Dump();  // what the menu did before
+        Trace trace;
+        EXPECT_TRUE(game().Run(press)) << game().lastError();
+        for (int frame = 0; frame < 45; ++frame) {
+            const auto dump = game().Dump();
+            trace.frames.push_back({dump["status"], dump["runner"]["state"], dump["runner"]["jumpCount"]});
+            for (const auto& sound : dump["sounds"]) trace.sounds.push_back(sound);
+            for (const auto& event : dump["analytics"]) trace.analytics.push_back(event);
+            Frames(1);
+        }
+        return trace;
+    };
+    const Trace touch = start("click UIController/UI_Main/btn_start");
+    const Trace space = start("key space");
+    EXPECT_EQ(space.frames, touch.frames);
+    EXPECT_EQ(space.sounds, touch.sounds);
+    EXPECT_EQ(space.analytics, touch.analytics);
+    EXPECT_EQ(touch.frames[20][0], "Main") << "the half-second hand-over";
+    EXPECT_EQ(touch.frames.back()[0], "Ingame");
+}
+
+// Where a touch would not reach the start button, or the button would ignore it, Space starts nothing;
+// and it presses no other control.
+TEST_F(MainMenu, SpaceStartsNothingWhereATouchWouldNotPressTheStartButton) {
+    const auto pointAt = [&](engine::Vector2 p) { game().world().input().PointerMoved(p); };
+    struct Case {
+        const char* where;
+        bool afterPrompt;
+        std::function<void()> before;
+    };
+    const Case cases[] = {
+        {"before the prompt", false, [] {}},
+        {"the pointer on the settings button", true,
+         [&] { pointAt(*engine::UiSystem::CenterOf(*Object("btn_setting"))); }},
+        {"the settings open", true,
+         [&] {
+             ASSERT_TRUE(Click("btn_setting"));
+             Seconds(0.4);
+             pointAt(kOnTheBackdrop);
+         }},
+        {"the exit question open", true, [&] { ASSERT_TRUE(game().Run("key back")); }},
+        {"the shield being fitted", true,
+         [&] {
+             gc().SetMyCoin(50);
+             screen->SetShieldButton();
+             Seconds(0.5);  // the offer has popped in
+             ASSERT_TRUE(Click("grp_shield/btn_shield"));
+             pointAt(kOnTheBackdrop);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        Boot();
+        pointAt(kOnTheBackdrop);
+        if (c.afterPrompt) WaitForPrompt();
+        c.before();
+        const auto popups = game().Dump()["popups"];
+        ASSERT_TRUE(game().Run("key space"));
+        Seconds(1.0);
+        const auto dump = game().Dump();
+        EXPECT_EQ(dump["status"], "Main");
+        EXPECT_EQ(dump["runner"]["state"], "WALK");
+        EXPECT_EQ(dump["popups"], popups);
+    }
+}
+
 TEST_F(MainMenu, BonusCountdownRunsUpToMidnightAndANewDayMakesTheBonusAvailable) {
     ASSERT_TRUE(game().Run("clock 2026-12-22T23:59:00"));
     gc().lastBonusPlayTime = DateTime(2026, 12, 22, 22, 30, 0);
@@ -452,6 +557,30 @@ TEST_F(MainMenu, TheShieldOfferPopsInWhenItBecomesAffordable) {
     EXPECT_EQ(screen->main_disappear[2]->currentState(), "appear");
     Seconds(0.5);
     EXPECT_EQ(Object("grp_shield")->localScale().x, 1.0f);
+}
+
+// The free badge's word shows over the free face only, not over the video's icon of a later run that day.
+TEST_F(MainMenu, TheFreeBadgesWordShowsOnlyOverTheFreeFace) {
+    struct Case {
+        const char* name;
+        DateTime lastBonus;
+        bool free;
+    };
+    ASSERT_TRUE(game().Run("clock 2026-12-22T20:00:00"));
+    const Case cases[] = {{"the first run of the day", DateTime(2026, 12, 21, 20, 0, 0), true},
+                          {"a later run of the day", DateTime(2026, 12, 22, 14, 0, 0), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gc().lastBonusPlayTime = c.lastBonus;
+        gc().BonusFirstPlay = false;
+        screen->Initialize();
+        Frames(1);
+        ASSERT_TRUE(Shown("obj_grp_bonus/grp_mirncontents/img_mode"));
+        EXPECT_EQ(Object("obj_grp_bonus/grp_mirncontents/img_mode")->GetComponent<engine::Image>()->sprite,
+                  screen->mainSpritePool[static_cast<size_t>(c.free ? UI_Main::MainSpriteType::FREE
+                                                                    : UI_Main::MainSpriteType::MOV_ICON_M)]);
+        EXPECT_EQ(Shown("obj_grp_bonus/grp_mirncontents/img_mode/txt_free"), c.free);
+    }
 }
 
 }  // namespace

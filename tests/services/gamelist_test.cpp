@@ -262,6 +262,53 @@ TEST_F(GameList, TheFirstTapOpensTheStoreTheSecondPaysOnceAndTheRowStaysComplete
     EXPECT_FALSE(done.grp_get->activeSelf());
 }
 
+// The first tap hands the list's address to the platform's opener, a store's as much as a web page's.
+// Only an address that would reach into the device or run what the sender wrote is refused, and then
+// the tap changes nothing: without an opening the second tap pays nothing.
+TEST_F(GameList, TheFirstTapOpensAnyButAnUnsafeAddressAndOnlyAnOpeningLetsTheSecondPay) {
+    struct Case {
+        const char* url;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"https://store.pimoly.example/games/a", true},
+        {"http://store.pimoly.example/games/b", true},
+        {"market://details?id=example.test.c", true},
+        {"itms-apps://apps.apple.com/app/id123", true},
+        {"file:///etc/passwd", false},
+        {"JavaScript:alert(1)", false},
+        {" javascript:alert(1)", false},
+        {"data:text/html,<script>alert(1)</script>", false},
+        {"", false},
+        {"https://store.pimoly.example/a\nb", false},
+        {"store.pimoly.example/games/no-scheme", false},
+    };
+    WriteList({});
+    StartBackend();
+    StartGame();
+    const std::string button = std::string(kRows) + "Item_Ourgames_0/btn_reward";
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        Json entry = Entry("game" + std::to_string(++n), "banners/none.png", 40);
+        entry["landingPageURL"] = c.url;
+        WriteList({entry});
+        pimoly::GameController::instance()->SetMyCoin(10);
+        OpenList();
+        game->Dump();
+        ASSERT_TRUE(Click(button));
+        Json dump = game->Dump();
+        EXPECT_EQ(dump["urls"], c.opens ? Json::array({c.url}) : Json::array());
+        EXPECT_EQ(Text(dump["gameList"][0]["state"]), c.opens ? "AleadyShow" : "Notyet");
+        ASSERT_TRUE(Click(button));
+        dump = game->Dump();
+        EXPECT_EQ(dump["coins"], c.opens ? 50 : 10);
+        EXPECT_EQ(Text(dump["gameList"][0]["state"]), c.opens ? "Recieved" : "Notyet");
+        EXPECT_EQ(dump["urls"], Json::array());
+        CloseList();
+    }
+}
+
 TEST_F(GameList, ABannerDownloadedOnceIsReadFromTheDataFolderAfterwards) {
     fs::create_directories(contentDir);
     fs::copy(fs::path(PIMOLY_MAKE_CERTS).parent_path().parent_path() / "content", contentDir,

@@ -44,7 +44,7 @@ class ScriptedGameServices : public engine::GameServicesClient {
     bool signedIn = false;
     bool signInSucceeds = true;
     bool scoresValid = true;
-    std::vector<std::string> topScores;
+    std::vector<ScoreEntry> topScores;
     bool openSucceeds = true;
     std::vector<uint8_t> cloudBytes;
     std::vector<uint8_t> committed;
@@ -64,9 +64,9 @@ class ScriptedGameServices : public engine::GameServicesClient {
         done(true);
     }
     void LoadTopScores(const std::string&, int32_t rows,
-                       std::function<void(bool, const std::vector<std::string>&)> done) override {
+                       std::function<void(bool, const std::vector<ScoreEntry>&)> done) override {
         calls.push_back("scores " + std::to_string(rows));
-        done(scoresValid, topScores);
+        done(scoresValid, {topScores.begin(), topScores.begin() + std::min<size_t>(rows, topScores.size())});
     }
     void ReportScore(int64_t score, const std::string& id, std::function<void(bool)> done) override {
         calls.push_back("score " + std::to_string(score) + " " + id);
@@ -219,21 +219,29 @@ TEST_F(Services, ASignedOutButtonSignsInFirstThenCarriesOn) {
 TEST_F(Services, TheLeaderboardTopIsKnownOnlyAfterAValidAnswer) {
     client.signedIn = true;
     Start(&client, nullptr);
+    using Entry = engine::GameServicesClient::ScoreEntry;
+    const Entry rival{"4200", false};
+    const Entry mine{"4200", true};
     struct Case {
         bool valid;
-        std::vector<std::string> rows;
+        std::vector<Entry> rows;
         bool loaded;
         int32_t top;
+        bool others;  // someone besides the player is on the board
     };
-    const Case cases[] = {{true, {"4200"}, true, 4200},
-                          {true, {}, true, 0},
-                          {true, {"4,200"}, true, 0},
-                          {false, {"4200"}, false, 0}};
+    const Case cases[] = {{true, {rival}, true, 4200, true},
+                          {true, {}, true, 0, false},
+                          {true, {{"4,200", false}}, true, 0, true},
+                          {false, {rival}, false, 0, false},
+                          {true, {mine}, true, 4200, false},
+                          {true, {mine, {"100", false}}, true, 4200, true},
+                          {true, {rival, {"100", true}}, true, 4200, true}};
     for (const auto& c : cases) {
         client.scoresValid = c.valid;
         client.topScores = c.rows;
         services().LoadScore(pimoly::AchivementData::GetLeaderboardID(), 1);
         EXPECT_EQ(services().loadedLeaderboardInfo, c.loaded);
+        EXPECT_EQ(services().LeaderBoardHasOthers(), c.others) << c.rows.size();
         if (c.loaded) {
             EXPECT_EQ(services().LeaderBoardTopScore(), c.top);
         }
@@ -309,6 +317,41 @@ TEST_F(Services, ACloudDownloadTakesOnlyACopyThatReads) {
     EXPECT_EQ(menu->txt_coin->text(), "777");
     ASSERT_TRUE(game->Run("seconds 8"));
     EXPECT_EQ(pimoly::GameController::instance()->GetMyCoin(), 777);
+}
+
+// The copy replaces the session's progress as well: a shield fitted from the purse it replaces, and the
+// free bonus of a day the copy has already played, do not come along into the restarted scene.
+TEST_F(Services, ACloudDownloadLeavesTheSessionsShieldAndFreeBonusBehind) {
+    client.signedIn = true;
+    Start(&client, nullptr);
+    ASSERT_TRUE(game->Run("clock 2026-12-25T13:00:00"));
+    auto& gc = *pimoly::GameController::instance();
+    // The copy: 100 coins, and today's bonus played at 08:00, so the next one takes a video.
+    gc.SetMyCoin(100);
+    gc.lastBonusPlayTime = engine::DateTime(2026, 12, 25, 8, 0, 0);
+    pimoly::SaveLoad::Save(false);
+    {
+        std::ifstream in(pimoly::SaveLoad::SavePath(), std::ios::binary);
+        client.cloudBytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // The session: yesterday's bonus, so today's first is free, and a shield fitted.
+    gc.lastBonusPlayTime = engine::DateTime(2026, 12, 24, 8, 0, 0);
+    ASSERT_TRUE(gc.CheckDailyBonusTime());
+    ASSERT_TRUE(gc.BonusFirstPlay);
+    gc.SetMyCoin(60);
+    gc.SetEquipShield(true);
+
+    services().LoadGameData();
+    ASSERT_NE(device().OpenDialog(), nullptr);
+    device().Answer(0);
+    ASSERT_TRUE(game->Run("seconds 8"));
+    const auto dump = game->Dump();
+    EXPECT_EQ(dump["status"], "Main");
+    EXPECT_EQ(dump["coins"], 100);
+    EXPECT_EQ(dump["shield"], false);
+    EXPECT_EQ(dump["dailyBonus"]["available"], true);
+    EXPECT_EQ(dump["dailyBonus"]["firstPlay"], false);
+    EXPECT_TRUE(game->world().Find("UIController/UI_Main/grp_shield")) << "the offer is back";
 }
 
 TEST_F(Services, WithoutAVideoTheErrorDialogRunsTheFailureAndALaterRewardPaysNothing) {

@@ -77,6 +77,7 @@ class TestBackend {
     void SetContentDir(std::filesystem::path dir) { contentDir_ = std::move(dir); }
 
     std::string url() const { return "https://127.0.0.1:" + std::to_string(port_); }
+    int port() const { return port_; }
     // A game's options that point it at this backend and trust its authority.
     engine::AppOptions GameOptions() const {
         engine::AppOptions options;

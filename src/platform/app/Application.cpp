@@ -165,8 +165,9 @@ bool Application::Init(std::string* error) {
 #else
     const std::string defaultServer = PIMOLY_SERVER_URL;
 #endif
-    BackendSettings backend{options_.serverUrl.value_or(defaultServer),
-                            options_.caBundle.value_or(PIMOLY_CA_BUNDLE)};
+    BackendSettings backend{
+        options_.serverUrl.value_or(defaultServer),
+        ChooseCaBundle(options_.caBundle, PIMOLY_CA_BUNDLE, options_.serverUrl.value_or(defaultServer))};
     http_ = std::make_unique<HttpClient>(backend.caBundle);
     if (!Services::gameServices()) {
         gameServices_ = std::make_unique<DesktopGameServices>(

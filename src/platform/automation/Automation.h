@@ -53,6 +53,11 @@ class Automation {
     void SetUiHitTester(UiHitTester tester) { ui_ = std::move(tester); }
     const UiHitTester& ui() const { return ui_; }
 
+    // Whether dumps read in full what happened since the previous one (every dump of a headless run, a
+    // window's final dump). Otherwise the records behind those keys keep only their latest entries.
+    void SetKeepsRecords(bool on) { keepsRecords_ = on; }
+    bool keepsRecords() const { return keepsRecords_; }
+
   private:
     std::vector<std::pair<std::string, std::function<Json()>>> keys_;
     std::vector<std::function<void(const GameObject&, Json&)>> inspectors_;
@@ -60,6 +65,7 @@ class Automation {
     std::function<void(bool)> autopilot_;
     bool autopilotPlaysFromStart_ = false;
     bool autopilotRunStarted_ = false;
+    bool keepsRecords_ = false;
     UiHitTester ui_;
 };
 

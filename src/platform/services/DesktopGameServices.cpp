@@ -24,43 +24,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-enum TextId {
-    kSignInTitle,
-    kSignInMessage,
-    kSignIn,
-    kNotNow,
-    kAchievements,
-    kLeaderboard,
-    kYou,
-    kUnreachable,
-    kNoScores,
-    kTextCount
-};
-
-// The client's own texts, as a phone's game services carry theirs, in the languages the game speaks.
-constexpr const char* kTexts[][kTextCount] = {
-    {"Game services", "Sign in to keep your achievements, your scores and a cloud copy of your game?",
-     "Sign in", "Not now", "Achievements", "Leaderboard", "you",
-     "The game services can't be reached right now.", "No scores yet."},
-    {"게임 서비스", "업적과 점수, 게임의 클라우드 사본을 보관하려면 로그인하시겠어요?", "로그인", "나중에",
-     "업적", "순위표", "나", "지금은 게임 서비스에 연결할 수 없습니다.", "아직 점수가 없습니다."},
-    {"ゲームサービス", "実績とスコア、ゲームのクラウドコピーを残すためにサインインしますか？", "サインイン",
-     "あとで", "実績", "ランキング", "あなた", "いまはゲームサービスに接続できません。",
-     "まだスコアがありません。"},
-    {"遊戲服務", "要登入以保存你的成就、分數和遊戲的雲端備份嗎？", "登入", "稍後", "成就", "排行榜", "你",
-     "目前無法連線到遊戲服務。", "還沒有分數。"},
-    {"游戏服务", "要登录以保存你的成就、分数和游戏的云端备份吗？", "登录", "稍后", "成就", "排行榜", "你",
-     "目前无法连接到游戏服务。", "还没有分数。"},
-};
-
-int LanguageIndex(const std::string& language) {
-    if (language == "KO") return 1;
-    if (language == "JA") return 2;
-    if (language == "CHT") return 3;
-    if (language == "CHS") return 4;
-    return 0;
-}
-
 // Unreserved characters stay; everything else is percent-encoded, so an id or a name is one path piece.
 std::string PathPiece(const std::string& text) {
     std::string out;
@@ -120,18 +83,20 @@ struct DesktopSavedGame : GameServicesClient::SavedGame {
 
 DesktopGameServices::DesktopGameServices(HttpClient& http, Device& device, Settings settings)
     : http_(http), device_(device), settings_(std::move(settings)) {
+    presentation_.language = settings_.language;
     account_ = LoadAccount();
-    const int l = LanguageIndex(settings_.language);
-    screens_ = std::make_unique<GameServicesScreens>(
-        GameServicesScreens::Texts{kTexts[l][kAchievements], kTexts[l][kLeaderboard], kTexts[l][kYou]});
+    progress_ = LoadProgress();
+    screens_ = std::make_unique<GameServicesScreens>(GameServicesScreens::Texts{});
 }
 
 DesktopGameServices::~DesktopGameServices() {
     *alive_ = false;
 }
 
-const char* DesktopGameServices::Text(int id) const {
-    return kTexts[LanguageIndex(settings_.language)][id];
+void DesktopGameServices::SetPresentation(Presentation presentation) {
+    if (presentation.language.empty()) presentation.language = settings_.language;
+    presentation_ = std::move(presentation);
+    screens_->SetTexts({presentation_.achievements, presentation_.leaderboard, presentation_.you});
 }
 
 std::string DesktopGameServices::PlayerPath() const {
@@ -161,16 +126,18 @@ void DesktopGameServices::Authenticate(bool mayAsk, std::function<void(bool, con
         return;
     }
     waiting_.push_back(std::move(done));
+    // A button's sign-in that joins the silent start-up one may still ask when the kept token is refused.
+    mayAsk_ = mayAsk_ || mayAsk;
     if (signingIn_) return;
     signingIn_ = true;
     if (account_) {
         // A kept player signs in silently, once the server knows its token.
-        Call("GET", PlayerPath(), {}, [this, mayAsk](const HttpResponse& response) {
+        Call("GET", PlayerPath(), {}, [this](const HttpResponse& response) {
             if (response.ok()) {
-                FinishSignIn(true, {});
+                SignedIn();
             } else if (response.answered && response.status == 401) {
                 ForgetAccount();
-                if (mayAsk) {
+                if (mayAsk_) {
                     AskToSignIn();
                 } else {
                     FinishSignIn(false, "the kept sign-in is no longer valid");
@@ -182,7 +149,7 @@ void DesktopGameServices::Authenticate(bool mayAsk, std::function<void(bool, con
         });
         return;
     }
-    if (!mayAsk) {
+    if (!mayAsk_) {
         FinishSignIn(false, "not signed in");
         return;
     }
@@ -191,15 +158,17 @@ void DesktopGameServices::Authenticate(bool mayAsk, std::function<void(bool, con
 
 void DesktopGameServices::AskToSignIn() {
     std::weak_ptr<bool> alive = alive_;
-    device_.ShowDialog(
-        {Text(kSignInTitle), Text(kSignInMessage), {Text(kSignIn), Text(kNotNow)}, [this, alive](int button) {
-             if (alive.expired()) return;
-             if (button == 0) {
-                 CreatePlayer();
-             } else {
-                 FinishSignIn(false, "the player did not sign in");
-             }
-         }});
+    device_.ShowDialog({presentation_.signInTitle,
+                        presentation_.signInMessage,
+                        {presentation_.signIn, presentation_.notNow},
+                        [this, alive](int button) {
+                            if (alive.expired()) return;
+                            if (button == 0) {
+                                CreatePlayer();
+                            } else {
+                                FinishSignIn(false, "the player did not sign in");
+                            }
+                        }});
 }
 
 void DesktopGameServices::CreatePlayer() {
@@ -213,12 +182,37 @@ void DesktopGameServices::CreatePlayer() {
         }
         account_ = Account{playerId, token};
         KeepAccount(*account_);
-        FinishSignIn(true, {});
+        SignedIn();
     });
+}
+
+void DesktopGameServices::SignedIn() {
+    // What was reached while signed out reaches the service before the callers hear of the sign-in, so
+    // a screen they open next shows it.
+    if (progress_.empty()) {
+        FinishSignIn(true, {});
+        return;
+    }
+    const auto sending = progress_;  // answers change progress_
+    auto left = std::make_shared<size_t>(sending.size());
+    for (const auto& [id, progress] : sending) {
+        Call("POST", PlayerPath() + "/achievements/" + PathPiece(id), Json{{"progress", progress}}.dump(),
+             [this, id = id, progress = progress, left](const HttpResponse& response) {
+                 // Any answer settles it (an id the service does not know included); without one it waits
+                 // for the next sign-in.
+                 const auto kept = progress_.find(id);
+                 if (response.answered && kept != progress_.end() && kept->second <= progress)
+                     progress_.erase(kept);
+                 if (--*left > 0) return;
+                 KeepProgress();
+                 FinishSignIn(true, {});
+             });
+    }
 }
 
 void DesktopGameServices::FinishSignIn(bool success, const std::string& error) {
     signingIn_ = false;
+    mayAsk_ = false;
     signedIn_ = success;
     auto waiting = std::move(waiting_);
     waiting_.clear();
@@ -264,9 +258,48 @@ void DesktopGameServices::ForgetAccount() {
     std::filesystem::remove(settings_.accountFile, ignored);
 }
 
+std::string DesktopGameServices::ProgressFile() const {
+    return (std::filesystem::path(settings_.accountFile).parent_path() / "gameservices-progress.json")
+        .string();
+}
+
+std::map<std::string, double> DesktopGameServices::LoadProgress() const {
+    std::map<std::string, double> progress;
+    std::ifstream in(ProgressFile(), std::ios::binary);
+    if (!in) return progress;
+    std::stringstream text;
+    text << in.rdbuf();
+    const Json kept = Json::parse(text.str(), nullptr, false);
+    const auto achievements = kept.is_object() ? kept.find("achievements") : kept.end();
+    if (achievements == kept.end() || !achievements->is_object()) return progress;
+    for (const auto& [id, value] : achievements->items()) {
+        if (value.is_number() && !id.empty()) progress[id] = value.get<double>();
+    }
+    return progress;
+}
+
+void DesktopGameServices::KeepProgress() const {
+    const std::string path = ProgressFile();
+    if (progress_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+        return;
+    }
+    Json achievements = Json::object();
+    for (const auto& [id, progress] : progress_) achievements[id] = progress;
+    if (!ReplaceFile(path, Json{{"achievements", achievements}}.dump(), {.mode = 0600, .durable = true})) {
+        std::fprintf(stderr, "game services: could not keep the progress in %s\n", path.c_str());
+    }
+}
+
 void DesktopGameServices::ReportProgress(const std::string& achievementId, double progress,
                                          std::function<void(bool)> done) {
     if (!signedIn_) {
+        const auto kept = progress_.find(achievementId);
+        if (!achievementId.empty() && (kept == progress_.end() || kept->second < progress)) {
+            progress_[achievementId] = progress;
+            KeepProgress();
+        }
         if (done) done(false);
         return;
     }
@@ -277,7 +310,7 @@ void DesktopGameServices::ReportProgress(const std::string& achievementId, doubl
 }
 
 void DesktopGameServices::LoadTopScores(const std::string& leaderboardId, int32_t rowCount,
-                                        std::function<void(bool, const std::vector<std::string>&)> done) {
+                                        std::function<void(bool, const std::vector<ScoreEntry>&)> done) {
     if (!signedIn_) {
         if (done) done(false, {});
         return;
@@ -285,16 +318,19 @@ void DesktopGameServices::LoadTopScores(const std::string& leaderboardId, int32_
     const int32_t count = rowCount < 1 ? 1 : (rowCount > 100 ? 100 : rowCount);
     Call("GET",
          PlayerPath() + "/leaderboards/" + PathPiece(leaderboardId) + "?count=" + std::to_string(count), {},
-         [done = std::move(done)](const HttpResponse& response) {
+         [this, done = std::move(done)](const HttpResponse& response) {
              const auto body = Body(response);
-             std::vector<std::string> texts;
+             std::vector<ScoreEntry> top;
              const bool valid = body && body->contains("entries") && (*body)["entries"].is_array();
              if (valid) {
+                 const std::string me = account_ ? account_->playerId : std::string();
                  for (const auto& entry : (*body)["entries"]) {
-                     if (entry.is_object()) texts.push_back(StringField(entry, "displayText"));
+                     if (!entry.is_object()) continue;
+                     const std::string player = StringField(entry, "playerId");
+                     top.push_back({StringField(entry, "displayText"), !player.empty() && player == me});
                  }
              }
-             if (done) done(valid, texts);
+             if (done) done(valid, top);
          });
 }
 
@@ -311,11 +347,11 @@ void DesktopGameServices::ReportScore(int64_t score, const std::string& leaderbo
 }
 
 void DesktopGameServices::ShowAchievementsUI() {
-    Call("GET", PlayerPath() + "/achievements?lang=" + PathPiece(settings_.language), {},
+    Call("GET", PlayerPath() + "/achievements?lang=" + PathPiece(presentation_.language), {},
          [this](const HttpResponse& response) {
              const auto body = Body(response);
              if (!body || !body->contains("achievements") || !(*body)["achievements"].is_array()) {
-                 screens_->ShowAchievements({}, Text(kUnreachable));
+                 screens_->ShowAchievements({}, presentation_.unreachable);
                  return;
              }
              std::vector<GameServicesScreens::AchievementRow> rows;
@@ -331,20 +367,27 @@ void DesktopGameServices::ShowAchievementsUI() {
 
 void DesktopGameServices::ShowLeaderboardUI(const std::string& leaderboardId) {
     Call("GET",
-         PlayerPath() + "/leaderboards/" + PathPiece(leaderboardId) +
-             "?count=" + std::to_string(GameServicesScreens::kScoreRows),
+         PlayerPath() + "/leaderboards/" + PathPiece(leaderboardId) + "?count=" +
+             std::to_string(GameServicesScreens::kScoreRows) + "&lang=" + PathPiece(presentation_.language),
          {}, [this](const HttpResponse& response) {
              const auto body = Body(response);
              if (!body || !body->contains("entries") || !(*body)["entries"].is_array()) {
-                 screens_->ShowLeaderboard({}, {}, std::nullopt, Text(kUnreachable));
+                 screens_->ShowLeaderboard({}, {}, std::nullopt, presentation_.unreachable);
                  return;
              }
              const std::string me = account_ ? account_->playerId : std::string();
+             // A score as the game writes it elsewhere, where the game says how and the entry has one.
+             const auto score = [&](const Json& e) {
+                 const auto value = e.find("score");
+                 if (!presentation_.scoreText || value == e.end() || !value->is_number_integer())
+                     return StringField(e, "displayText");
+                 return presentation_.scoreText(value->get<int64_t>());
+             };
              const auto row = [&](const Json& e, bool mine) {
                  const auto rank = e.find("rank");
                  return GameServicesScreens::ScoreRow{
                      rank != e.end() && rank->is_number_integer() ? rank->get<int64_t>() : 0,
-                     StringField(e, "name"), StringField(e, "displayText"), mine};
+                     StringField(e, "name"), score(e), mine};
              };
              std::vector<GameServicesScreens::ScoreRow> top;
              for (const auto& e : (*body)["entries"]) {
@@ -353,8 +396,9 @@ void DesktopGameServices::ShowLeaderboardUI(const std::string& leaderboardId) {
              std::optional<GameServicesScreens::ScoreRow> mine;
              if (const auto it = body->find("me"); it != body->end() && it->is_object())
                  mine = row(*it, true);
-             screens_->ShowLeaderboard(StringField(*body, "name"), top, mine,
-                                       top.empty() ? Text(kNoScores) : "");
+             screens_->ShowLeaderboard(
+                 presentation_.leaderboard.empty() ? StringField(*body, "name") : presentation_.leaderboard,
+                 top, mine, top.empty() ? presentation_.noScores : "");
          });
 }
 

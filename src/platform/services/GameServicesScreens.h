@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Object.h"
@@ -38,6 +39,8 @@ class GameServicesScreens {
     static constexpr int kScoreRows = 10;
 
     explicit GameServicesScreens(Texts texts);
+    // The titles and the player's own name, shown from the next screen on.
+    void SetTexts(Texts texts) { texts_ = std::move(texts); }
 
     // A message (the service cannot be reached, no scores yet) shows where the rows would be.
     void ShowAchievements(const std::vector<AchievementRow>& rows, const std::string& message);

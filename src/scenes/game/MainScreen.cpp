@@ -44,6 +44,7 @@ constexpr Color kClear = Color::Clear();
 constexpr Color kNavy = Color::FromRgba8(46, 90, 136);
 constexpr Color kGreyBlue = Color::FromRgba8(98, 122, 150);
 constexpr Color kBackdrop{0.0f, 0.0f, 0.0f, 0.55f};
+constexpr Color kBadgeGreenEdge = Color::FromRgba8(46, 130, 56);
 
 // The menu's own layer. The coins sit at the top right, settings and the game list at the top left, the
 // shop with its badge at the bottom right. The shield offer stands above the runner at the left (the runner
@@ -84,6 +85,8 @@ const LayoutRow kMenuLayout[] = {
     Button("btn_dailybonus",    "obj_grp_bonus/grp_mirncontents", kTop,          {0.0f, -75.0f},    {150.0f, 150.0f},  "main_btn_bonus"),
     Image("img_gift",           "obj_grp_bonus/grp_mirncontents/btn_dailybonus", kMiddle, {0.0f, 4.0f}, {96.0f, 96.0f}, "main_gift"),
     Image("img_mode",           "obj_grp_bonus/grp_mirncontents", kBottom,       {0.0f, 24.0f},     {120.0f, 48.0f},   "main_free"),
+    // The free badge's word, shown over the badge only (the screen hides it under the video's icon).
+    Label("txt_free",           "obj_grp_bonus/grp_mirncontents/img_mode", kStretch, {0.0f, 1.0f}, {-12.0f, 0.0f}, "+", 36.0f).Localised(ScreenTextID::COMM_FREE),
     Image("img_ready",          "obj_grp_bonus/grp_mirncontents", kTopRight,     {-8.0f, -10.0f},   {48.0f, 48.0f},    "main_badge_new"),
     Image("obj_mirnWating",     "obj_grp_bonus/grp_mirncontents", kBottom,       {0.0f, 22.0f},     {160.0f, 44.0f},   "main_wait_back"),
     Label("txt_mirnTime",       "obj_grp_bonus/grp_mirncontents/obj_mirnWating", kStretch, {0.0f, 0.0f}, {0.0f, 0.0f}, "00:00:00", 28.0f),
@@ -281,6 +284,8 @@ void BuildMainScreen(World& world, GameObject& screenRoot) {
     screen->obj_mirnMode = {&menu["obj_grp_bonus/grp_mirncontents/img_mode"],
                             &menu["obj_grp_bonus/grp_mirncontents/img_ready"]};
     screen->obj_mirnWating = &menu["obj_grp_bonus/grp_mirncontents/obj_mirnWating"];
+    ScreenLayout::AsDisplay(menu.label("obj_grp_bonus/grp_mirncontents/img_mode/txt_free"), kBadgeGreenEdge,
+                            2.0f);
     screen->txt_mirnTime = menu.label("obj_grp_bonus/grp_mirncontents/obj_mirnWating/txt_mirnTime");
     // Mirn's frame 1 is her sleeping face.
     const auto mirnArt = ScreenAtlas("tamo_mirn");

@@ -37,6 +37,7 @@ using engine::World;
 
 const Color kGold = Color::FromRgba8(255, 201, 60);
 const Color kBackdrop{0.0f, 0.0f, 0.0f, 0.45f};
+const Color kBadgeRedEdge = Color::FromRgba8(150, 30, 30);
 
 // A dark backdrop keeps touches from the world behind the screen. The titles at the top: one of the two
 // shows. The central panel: art, score, standing; the sparkles and the confetti of a new record over it.
@@ -77,6 +78,7 @@ const LayoutRow kResultLayout[] = {
     Label("txt_get",                 "obj_bonusCoin",         kRight,       {-64.0f, 24.0f},    {104.0f, 30.0f},  "GET", 24.0f).Localised(ScreenTextID::COMM_GET),
     Label("txt_coin",                "obj_bonusCoin",         kRight,       {-64.0f, -12.0f},   {104.0f, 40.0f},  "10", 36.0f),
     Image("obj_bonus",               "obj_bonusCoin",         kTopRight,    {0.0f, 4.0f},       {96.0f, 48.0f},   "result_new"),
+    Label("txt_new",                 "obj_bonusCoin/obj_bonus", kStretch,   {0.0f, 1.0f},       {-8.0f, 0.0f},    "NEW", 24.0f).Localised(ScreenTextID::COMM_NEW),
 
     Button("btn_home",               "",                      kBottomLeft,  {70.0f, 85.0f},     {112.0f, 112.0f}, "result_btn_home"),
     Button("btn_shop",               "",                      kBottomLeft,  {190.0f, 85.0f},    {112.0f, 112.0f}, "result_shop_normal"),
@@ -174,6 +176,7 @@ void BuildResultScreen(World& world, GameObject& screenRoot) {
     screen->obj_bonusCoin = bonus;
     screen->txt_bonusCoin = layout.label("obj_bonusCoin/txt_coin");
     screen->obj_bonus = &layout["obj_bonusCoin/obj_bonus"];
+    ScreenLayout::AsDisplay(layout.label("obj_bonusCoin/obj_bonus/txt_new"), kBadgeRedEdge, 1.5f);
 
     layout.button("btn_home")->onClick.AddListener(Call(screen, &UI_Result::OnClick_BTN_Home));
     layout.button("btn_shop")->onClick.AddListener(Call(screen, &UI_Result::OnClick_BTN_Shop));
