@@ -23,9 +23,82 @@
         if (Module.pimolyStorageLost) Module.pimolyStorageLost(String(error));
       } else {
         Module.pimolyDataKept = true;
+        restoreBackup();
       }
       removeRunDependency('pimoly-data');
     });
+  });
+
+  // IndexedDB writes back asynchronously, and a page that closes (or reloads) right after a save may be
+  // gone before the write lands. So when the page goes away with a write-back under way, the small files
+  // (the save, the services' account and progress; not the raster cache or the banners) are copied into
+  // localStorage, which writes at once, and put back at the next start. A write-back that completes
+  // removes the copy, so it never holds anything older than IndexedDB.
+  const BACKUP = 'pimoly-data-backup';
+  const BACKUP_SKIP = /^\/data\/(raster-cache|ads)(\/|$)/;
+  const BACKUP_MAX_BYTES = 512 * 1024;
+  function filesUnder(folder, out) {
+    for (const name of FS.readdir(folder)) {
+      if (name === '.' || name === '..') continue;
+      const path = folder + '/' + name;
+      if (BACKUP_SKIP.test(path)) continue;
+      const mode = FS.stat(path).mode;
+      if (FS.isDir(mode)) filesUnder(path, out);
+      else if (FS.isFile(mode)) out.push(path);
+    }
+    return out;
+  }
+  function toBase64(bytes) {
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  }
+  function backUp() {
+    if (!Module.pimolyDataKept || !writing) return;
+    try {
+      const files = {};
+      let total = 0;
+      for (const path of filesUnder(DATA, [])) {
+        const bytes = FS.readFile(path);
+        total += bytes.length;
+        if (total > BACKUP_MAX_BYTES) return;
+        files[path] = toBase64(bytes);
+      }
+      localStorage.setItem(BACKUP, JSON.stringify(files));
+    } catch (e) {
+      console.warn('pimoly: no copy of the data folder could be kept: ' + e);
+    }
+  }
+  let restored = false;
+  function restoreBackup() {
+    let files = null;
+    try {
+      files = JSON.parse(localStorage.getItem(BACKUP) || 'null');
+    } catch (e) {
+      files = null;
+    }
+    if (!files) return;
+    for (const path of Object.keys(files)) {
+      if (!path.startsWith(DATA + '/') || path.includes('/../')) continue;
+      const folder = path.slice(0, path.lastIndexOf('/'));
+      FS.mkdirTree(folder);
+      const text = atob(files[path]);
+      const bytes = new Uint8Array(text.length);
+      for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+      FS.writeFile(path, bytes);
+    }
+    restored = true;
+  }
+  function forgetBackup() {
+    try {
+      localStorage.removeItem(BACKUP);
+    } catch (e) {
+      // Nothing kept, nothing to forget.
+    }
+  }
+  addEventListener('pagehide', backUp);
+  addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'hidden') backUp();
   });
 
   // Called after every save: one write-back at a time, and one more for whatever came during it.
@@ -45,9 +118,14 @@
         FS.syncfs(false, done);
       } else {
         writing = false;
+        if (!error) forgetBackup();
       }
     });
   };
+  // What a start put back from the copy goes to IndexedDB as soon as the game runs.
+  Module.postRun = [].concat(Module.postRun || [], function () {
+    if (restored) Module.pimolyPersistData();
+  });
 
   // Browsers start an audio context suspended until the page is touched; the page calls this then.
   Module.pimolyResumeAudio = function () {
