@@ -42,7 +42,8 @@ const char* kUsage =
     "  --seconds S   how long to load the server (default 5)\n"
     "  --players P   players created first; each request acts as one of them (default 1000)\n"
     "  --mix R       share of requests that report a score, 0..1; the rest read the top 10 (default 0.5)\n"
-    "  --url URL     an already running server, https://HOST:PORT (default: one in this process)\n"
+    "  --url URL     an already running server, https://HOST:PORT (default: one in this process), started\n"
+    "                with --max-per-address 0 or at least N: all clients come from one address\n"
     "  --ca FILE     the authority to check that server's certificate against (with --url)\n";
 
 std::optional<Settings> Parse(int argc, char** argv) {
@@ -161,6 +162,8 @@ int main(int argc, char** argv) {
         options.certFile = (temp / "server.pem").string();
         options.keyFile = (temp / "server.key").string();
         options.threads = s.clients + 4;
+        // Every client is on 127.0.0.1, which the cap on one address would otherwise hold to a few.
+        options.maxConnectionsPerAddress = 0;
         server = std::make_unique<pimoly::server::Server>(options);
         std::string error;
         if (!server->Start(&error)) {

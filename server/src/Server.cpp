@@ -23,6 +23,7 @@
 #include "GameServicesApi.h"
 #include "Options.h"
 #include "Store.h"
+#include "TlsServer.h"
 #include "WebRoute.h"
 
 namespace pimoly::server {
@@ -54,15 +55,6 @@ void JsonError(httplib::Response& res, int status, const std::string& text) {
     res.status = status;
     res.set_content(nlohmann::json{{"error", text}}.dump(), "application/json; charset=utf-8");
 }
-
-// The packaged httplib listens with a backlog of 5, so a burst of players connecting at once (every game
-// starting after an update) overflows it and waits out SYN retries. Linux lets listen() be called again on
-// a listening socket to widen it.
-class TlsServer : public httplib::SSLServer {
-  public:
-    using httplib::SSLServer::SSLServer;
-    void WidenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
-};
 
 }  // namespace
 
@@ -108,21 +100,30 @@ bool Server::Start(std::string* error) {
     s.store = Store::Open(o.database, error);
     if (!s.store) return false;
 
+    ConnectionLimits limits;
+    limits.threads = o.threads > 0 ? static_cast<size_t>(o.threads)
+                                   : std::max(16u, 2 * std::thread::hardware_concurrency());
+    limits.maxBodyBytes = o.maxBodyBytes;
+    limits.head = std::chrono::seconds(o.headSeconds);
+    limits.body = std::chrono::seconds(o.bodySeconds);
+    limits.perAddress = o.maxConnectionsPerAddress;
     std::string tlsError;
-    auto http = std::make_unique<TlsServer>([&](SSL_CTX& ctx) {
-        if (SSL_CTX_use_certificate_chain_file(&ctx, o.certFile.c_str()) != 1) {
-            tlsError = "cannot load certificate " + o.certFile + ": " + OpenSslReason();
-        } else if (SSL_CTX_use_PrivateKey_file(&ctx, o.keyFile.c_str(), SSL_FILETYPE_PEM) != 1) {
-            tlsError = "cannot load key " + o.keyFile + ": " + OpenSslReason();
-        } else if (SSL_CTX_check_private_key(&ctx) != 1) {
-            tlsError = "key " + o.keyFile + " does not match certificate " + o.certFile;
-        } else {
-            SSL_CTX_set_min_proto_version(&ctx, TLS1_2_VERSION);
-            SSL_CTX_set_options(&ctx, SSL_OP_NO_COMPRESSION);
-            return true;
-        }
-        return false;
-    });
+    auto http = std::make_unique<TlsServer>(
+        [&](SSL_CTX& ctx) {
+            if (SSL_CTX_use_certificate_chain_file(&ctx, o.certFile.c_str()) != 1) {
+                tlsError = "cannot load certificate " + o.certFile + ": " + OpenSslReason();
+            } else if (SSL_CTX_use_PrivateKey_file(&ctx, o.keyFile.c_str(), SSL_FILETYPE_PEM) != 1) {
+                tlsError = "cannot load key " + o.keyFile + ": " + OpenSslReason();
+            } else if (SSL_CTX_check_private_key(&ctx) != 1) {
+                tlsError = "key " + o.keyFile + " does not match certificate " + o.certFile;
+            } else {
+                SSL_CTX_set_min_proto_version(&ctx, TLS1_2_VERSION);
+                SSL_CTX_set_options(&ctx, SSL_OP_NO_COMPRESSION);
+                return true;
+            }
+            return false;
+        },
+        limits);
     if (!http->is_valid()) {
         *error = tlsError.empty() ? "cannot set up TLS: " + OpenSslReason() : tlsError;
         s.store.reset();
@@ -135,9 +136,6 @@ bool Server::Start(std::string* error) {
     if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
         std::signal(SIGPIPE, SIG_IGN);
 
-    const size_t threads = o.threads > 0 ? static_cast<size_t>(o.threads)
-                                         : std::max(16u, 2 * std::thread::hardware_concurrency());
-    http->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     // httplib's default adds SO_REUSEPORT, which would let a second server share the port (and split the
     // players between two databases) instead of failing to start.
     http->set_socket_options([](socket_t sock) {
@@ -152,7 +150,11 @@ bool Server::Start(std::string* error) {
     // Errors httplib answers itself (404, 413, ...) get the same JSON body as the API's own.
     const httplib::Server::HandlerWithResponse errorBody = [](const httplib::Request&,
                                                               httplib::Response& res) {
-        if (res.body.empty()) {
+        // A request cut short by the connection's limits reaches here as httplib's 400 for a failed read.
+        if (const auto refusal = TlsServer::CurrentRefusal()) {
+            res.set_header("Connection", "close");
+            JsonError(res, refusal->status, refusal->text);
+        } else if (res.body.empty()) {
             const char* text = res.status == 404   ? "not found"
                                : res.status == 413 ? "the body is too large"
                                : res.status < 500  ? "bad request"
@@ -217,7 +219,7 @@ bool Server::Start(std::string* error) {
 void Server::Stop() {
     Impl& s = *impl_;
     if (!s.http) return;
-    s.http->stop();
+    s.http->Shutdown();
     if (s.thread.joinable()) s.thread.join();
     s.http.reset();
     s.api.reset();

@@ -2,6 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace pimoly::server {
@@ -26,7 +32,13 @@ CREATE TABLE IF NOT EXISTS scores(
   seq INTEGER NOT NULL,
   PRIMARY KEY(leaderboard_id, player_id));
 CREATE INDEX IF NOT EXISTS scores_by_rank ON scores(leaderboard_id, score DESC, seq);
-CREATE INDEX IF NOT EXISTS scores_by_seq ON scores(seq);
+DROP INDEX IF EXISTS scores_by_seq;
+-- Counters drawn inside the transaction that uses the value, so no two writers get the same one; a
+-- database from before this table starts its scores counter above the seq values it holds.
+CREATE TABLE IF NOT EXISTS sequences(
+  name TEXT PRIMARY KEY,
+  value INTEGER NOT NULL);
+INSERT OR IGNORE INTO sequences(name, value) SELECT 'scores', coalesce(max(seq), 0) FROM scores;
 CREATE TABLE IF NOT EXISTS saved_games(
   player_id TEXT NOT NULL REFERENCES players(id) ON DELETE CASCADE,
   name TEXT NOT NULL,
@@ -36,7 +48,41 @@ CREATE TABLE IF NOT EXISTS saved_games(
   data BLOB NOT NULL,
   modified TEXT NOT NULL,
   PRIMARY KEY(player_id, name));
+-- The last version of a deleted saved game: a new one of that name goes on above it, so a commit based
+-- on the old copy can never match the new one's version.
+CREATE TABLE IF NOT EXISTS deleted_saved_games(
+  player_id TEXT NOT NULL REFERENCES players(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  version INTEGER NOT NULL,
+  PRIMARY KEY(player_id, name));
 )sql";
+
+// Tokens' hashes and saved games are no business of other local users. SQLite makes the -wal and -shm
+// files with the database file's mode, so the file is made 0600 before SQLite opens it (the umask is
+// the whole process's, and other threads may be making files); files left from an earlier run are
+// narrowed the same way.
+bool MakePrivate(const std::string& path, std::string* error) {
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const std::string file = path + suffix;
+        const bool database = *suffix == '\0';
+        const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC | (database ? O_CREAT : O_NOFOLLOW), 0600);
+        if (fd < 0) {
+            if (!database && errno == ENOENT) continue;
+            if (error) *error = "cannot open database " + file + ": " + std::strerror(errno);
+            return false;
+        }
+        struct stat st {};
+        const bool ok =
+            fstat(fd, &st) == 0 && ((st.st_mode & 077) == 0 || fchmod(fd, st.st_mode & 0700) == 0);
+        const int reason = errno;
+        ::close(fd);
+        if (!ok) {
+            if (error) *error = "cannot make database " + file + " private: " + std::strerror(reason);
+            return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -119,6 +165,7 @@ class Store::Transaction {
 };
 
 std::unique_ptr<Store> Store::Open(const std::string& path, std::string* error) {
+    if (!path.empty() && !MakePrivate(path, error)) return nullptr;
     sqlite3* db = nullptr;
     const std::string target = path.empty() ? ":memory:" : path;
     const int rc = sqlite3_open_v2(target.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -232,23 +279,32 @@ Store::Achievement Store::ReportAchievement(const std::string& playerId, const s
 Store::ScoreReport Store::ReportScore(const std::string& leaderboardId, const std::string& playerId,
                                       int64_t score) {
     std::lock_guard lock(mutex_);
-    bool improved = false;
+    Transaction transaction(*this);
     {
-        // seq orders equal scores by who reached them first; it only moves when the best does.
-        Query query(
-            *this,
-            "INSERT INTO scores(leaderboard_id, player_id, score, seq)"
-            " VALUES(?1, ?2, ?3, (SELECT coalesce(max(seq), 0) + 1 FROM scores))"
-            " ON CONFLICT(leaderboard_id, player_id) DO UPDATE SET score = excluded.score, seq = excluded.seq"
-            " WHERE excluded.score > scores.score");
-        query.Bind(1, leaderboardId).Bind(2, playerId).Bind(3, score);
-        query.Step();
-        improved = sqlite3_changes(db_) > 0;
+        Query best(*this, "SELECT score FROM scores WHERE leaderboard_id = ?1 AND player_id = ?2");
+        best.Bind(1, leaderboardId).Bind(2, playerId);
+        // Not better: nothing is written, and the transaction rolls back.
+        if (best.Step() && best.Int(0) >= score) return ScoreReport{best.Int(0), false};
     }
-    Query best(*this, "SELECT score FROM scores WHERE leaderboard_id = ?1 AND player_id = ?2");
-    best.Bind(1, leaderboardId).Bind(2, playerId);
-    if (!best.Step()) throw StoreError("score row missing after report");
-    return ScoreReport{best.Int(0), improved};
+    // seq orders equal scores by who reached them first; it only moves when the best does.
+    int64_t seq = 0;
+    {
+        Query next(*this, "UPDATE sequences SET value = value + 1 WHERE name = 'scores' RETURNING value");
+        if (!next.Step()) throw StoreError("the scores sequence is missing");
+        seq = next.Int(0);
+        while (next.Step()) {
+        }
+    }
+    {
+        Query query(*this,
+                    "INSERT INTO scores(leaderboard_id, player_id, score, seq) VALUES(?1, ?2, ?3, ?4)"
+                    " ON CONFLICT(leaderboard_id, player_id) DO UPDATE SET score = excluded.score,"
+                    " seq = excluded.seq");
+        query.Bind(1, leaderboardId).Bind(2, playerId).Bind(3, score).Bind(4, seq);
+        query.Step();
+    }
+    transaction.Commit();
+    return ScoreReport{score, true};
 }
 
 std::vector<Store::Ranked> Store::TopScores(const std::string& leaderboardId, int count) {
@@ -307,6 +363,12 @@ Store::Commit Store::CommitSavedGame(const std::string& playerId, const SavedGam
             stored = SavedGame{incoming.name, query.Int(0), query.Int(1), query.Text(2), {}, query.Text(3)};
     }
     const int64_t storedVersion = stored ? stored->version : 0;
+    int64_t lastVersion = storedVersion;
+    if (!stored) {
+        Query deleted(*this, "SELECT version FROM deleted_saved_games WHERE player_id = ?1 AND name = ?2");
+        deleted.Bind(1, playerId).Bind(2, incoming.name);
+        if (deleted.Step()) lastVersion = deleted.Int(0);
+    }
     Commit result;
     if (baseVersion == storedVersion) {
         result.resolved = Resolution::Committed;
@@ -320,7 +382,7 @@ Store::Commit Store::CommitSavedGame(const std::string& playerId, const SavedGam
     }
     result.stored = incoming;
     result.stored.data.clear();
-    result.stored.version = storedVersion + 1;
+    result.stored.version = lastVersion + 1;
     {
         Query query(
             *this,
@@ -343,10 +405,24 @@ Store::Commit Store::CommitSavedGame(const std::string& playerId, const SavedGam
 
 bool Store::DeleteSavedGame(const std::string& playerId, const std::string& name) {
     std::lock_guard lock(mutex_);
-    Query query(*this, "DELETE FROM saved_games WHERE player_id = ?1 AND name = ?2");
-    query.Bind(1, playerId).Bind(2, name);
-    query.Step();
-    return sqlite3_changes(db_) > 0;
+    Transaction transaction(*this);
+    {
+        Query keep(*this,
+                   "INSERT INTO deleted_saved_games(player_id, name, version)"
+                   " SELECT player_id, name, version FROM saved_games WHERE player_id = ?1 AND name = ?2"
+                   " ON CONFLICT(player_id, name) DO UPDATE SET version = max(version, excluded.version)");
+        keep.Bind(1, playerId).Bind(2, name);
+        keep.Step();
+    }
+    bool deleted = false;
+    {
+        Query query(*this, "DELETE FROM saved_games WHERE player_id = ?1 AND name = ?2");
+        query.Bind(1, playerId).Bind(2, name);
+        query.Step();
+        deleted = sqlite3_changes(db_) > 0;
+    }
+    transaction.Commit();
+    return deleted;
 }
 
 }  // namespace pimoly::server

@@ -83,6 +83,7 @@ class Store {
     // A base version other than the stored one is a conflict: the longer played time wins, the stored copy
     // on a tie.
     Commit CommitSavedGame(const std::string& playerId, const SavedGame& incoming, int64_t baseVersion);
+    // Keeps the version the saved game reached: one made again under that name goes on above it.
     bool DeleteSavedGame(const std::string& playerId, const std::string& name);
 
   private:

@@ -42,6 +42,8 @@ ServerOptions TestOptions(const std::filesystem::path& dir) {
     // machine has built.
     options.webDir = (dir / "web").string();
     options.threads = 8;
+    // Tests open many connections at once, all from 127.0.0.1; the cap has a test of its own.
+    options.maxConnectionsPerAddress = 64;
     return options;
 }
 

@@ -1,6 +1,7 @@
 // The API's contract at its edges: sign-up, who may call what, and the answers to bad input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -223,6 +224,25 @@ TEST_F(ServerErrors, UnknownThingsAre404) {
     }
 }
 
+// httplib caps each header line but not their number, and holds the whole head in memory.
+TEST_F(ServerErrors, AHeadPastItsCapIs431) {
+    const struct {
+        int headers;  // of 4,000 bytes each
+        int status;
+    } kCases[] = {{10, 200}, {20, 431}};
+    for (const auto& c : kCases) {
+        httplib::Headers headers;
+        for (int i = 0; i < c.headers; ++i)
+            headers.emplace("X-Filler-" + std::to_string(i), std::string(4000, 'x'));
+        auto client = MakeClient(server_->port());
+        const auto result = client->Get("/cdn/html5-common/ourgames.json", headers);
+        ASSERT_TRUE(result) << c.headers << " headers: " << httplib::to_string(result.error());
+        EXPECT_EQ(result->status, c.status) << c.headers << " headers";
+        EXPECT_EQ(json::parse(result->body, nullptr, false).contains("error"), c.status != 200)
+            << result->body;
+    }
+}
+
 class ServerBodyLimit : public ServerTest {
   protected:
     void Adjust(ServerOptions& options) override { options.maxBodyBytes = 4096; }
@@ -246,6 +266,44 @@ TEST_F(ServerBodyLimit, LargerBodiesAre413) {
     EXPECT_EQ(
         Send("POST", "/v1/players", {}, std::optional<std::string>(std::string(5000, ' ') + "{}")).status,
         413);
+}
+
+// httplib checks only a Content-Length against the limit; these bodies come without one or grow after it.
+TEST_F(ServerBodyLimit, ChunkedAndCompressedBodiesObeyItToo) {
+    const std::string big = std::string(1 << 20, ' ') + "{}";
+    const struct {
+        const char* what;
+        std::string body;
+        bool chunked, gzip;
+        int status;
+    } kCases[] = {
+        {"plain, under the limit", "{}", false, false, 201},
+        {"chunked, under the limit", "{}", true, false, 201},
+        {"chunked, past the limit", big, true, false, 413},
+        {"gzip that inflates past the limit", big, false, true, 413},
+    };
+    for (const auto& c : kCases) {
+        auto client = MakeClient(server_->port());
+        client->set_compress(c.gzip);
+        const auto result = c.chunked ? client->Post(
+                                            "/v1/players",
+                                            [&](size_t offset, httplib::DataSink& sink) {
+                                                // In pieces, as a client streaming its body would.
+                                                const size_t piece =
+                                                    std::min<size_t>(16 << 10, c.body.size() - offset);
+                                                if (piece > 0 && !sink.write(c.body.data() + offset, piece))
+                                                    return false;
+                                                if (offset + piece == c.body.size()) sink.done();
+                                                return true;
+                                            },
+                                            "application/json")
+                                      : client->Post("/v1/players", c.body, "application/json");
+        ASSERT_TRUE(result) << c.what << ": " << httplib::to_string(result.error());
+        EXPECT_EQ(result->status, c.status) << c.what << ": " << result->body;
+        const json body = json::parse(result->body, nullptr, false);
+        EXPECT_TRUE(body.is_object() && body.contains(c.status == 201 ? "playerId" : "error"))
+            << c.what << ": " << result->body;
+    }
 }
 
 using ServerAchievements = ServerTest;

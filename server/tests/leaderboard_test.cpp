@@ -1,10 +1,14 @@
 // Best scores only, competition ranks, ties by who got there first, and the caller's own row.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <cstdint>
 #include <limits>
+#include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ServerFixture.h"
@@ -13,6 +17,22 @@ namespace pimoly::server::testing {
 namespace {
 
 using nlohmann::json;
+
+// The board's rows as the database holds them, in tie order: player id and seq.
+std::vector<std::pair<std::string, int64_t>> TieOrder(const std::string& database) {
+    sqlite3* db = nullptr;
+    std::vector<std::pair<std::string, int64_t>> rows;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "SELECT player_id, seq FROM scores ORDER BY seq", -1, &stmt, nullptr);
+        while (stmt && sqlite3_step(stmt) == SQLITE_ROW)
+            rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
+                              sqlite3_column_int64(stmt, 1));
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return rows;
+}
 
 class ServerLeaderboard : public ServerTest {
   protected:
@@ -117,6 +137,75 @@ TEST_F(ServerLeaderboard, ConcurrentReportsAllLand) {
         EXPECT_EQ(row.at("playerId"), players[t].id);
         EXPECT_EQ(row.at("score"), t * 1000 + kReports);
     }
+}
+
+// Two servers on one database file are two writers; equal scores still get one tie place each, in the order
+// the reports were stored.
+TEST_F(ServerLeaderboard, EqualScoresFromConcurrentWritersGetUniqueTieOrder) {
+    Server second(options_);
+    std::string error;
+    ASSERT_TRUE(second.Start(&error)) << error;
+    constexpr int kClients = 8;
+    constexpr int kEach = 4;
+    std::vector<Account> players;
+    for (int i = 0; i < kClients * kEach; ++i) players.push_back(NewPlayer());
+    std::vector<int> failures(kClients, 0);
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c) {
+        clients.emplace_back([&, c] {
+            auto client = MakeClient(c % 2 == 0 ? server_->port() : second.port());
+            for (int i = c * kEach; i < (c + 1) * kEach; ++i) {
+                const auto result =
+                    client->Post("/v1/players/" + players[i].id + "/leaderboards/" + kLeaderboard + "/scores",
+                                 {{"Authorization", "Bearer " + players[i].token}}, R"({"score": 700})",
+                                 "application/json");
+                if (!result || result->status != 200) ++failures[c];
+            }
+        });
+    }
+    for (auto& client : clients) client.join();
+    for (int c = 0; c < kClients; ++c) EXPECT_EQ(failures[c], 0) << "client " << c;
+    const Account last = NewPlayer();
+    ASSERT_EQ(Report(last, 700).status, 200);
+
+    const auto order = TieOrder(options_.database);
+    ASSERT_EQ(order.size(), players.size() + 1);
+    std::set<int64_t> seqs;
+    for (const auto& [player, seq] : order) seqs.insert(seq);
+    EXPECT_EQ(seqs.size(), order.size()) << "two reports share a tie place";
+    EXPECT_EQ(order.back().first, last.id) << "the last report is not last among equals";
+    const auto top = Top(last, "?count=100");
+    ASSERT_EQ(top.body.at("entries").size(), order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        EXPECT_EQ(top.body["entries"][i].at("playerId"), order[i].first) << "row " << i;
+        EXPECT_EQ(top.body["entries"][i].at("rank"), 1);
+    }
+}
+
+// A database written before the sequence: its seq values were max + 1, and new ties go after them.
+TEST_F(ServerLeaderboard, ADatabaseFromBeforeTheSequenceKeepsItsTieOrder) {
+    const Account a = NewPlayer("A"), b = NewPlayer("B"), c = NewPlayer("C");
+    ASSERT_EQ(Report(a, 500).status, 200);
+    ASSERT_EQ(Report(b, 500).status, 200);
+    client_.reset();
+    server_.reset();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(options_.database.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db,
+                           "UPDATE scores SET seq = seq + 1000; DROP TABLE sequences;"
+                           " CREATE INDEX scores_by_seq ON scores(seq);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+
+    Restart();
+    ASSERT_EQ(Report(c, 500).status, 200);
+    const auto top = Top(c);
+    ASSERT_EQ(top.body.at("entries").size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(top.body["entries"][i].at("playerId"), (std::vector<Account>{a, b, c})[i].id)
+            << "row " << i;
 }
 
 }  // namespace

@@ -23,8 +23,9 @@ class ServerSavedGames : public ServerTest {
     std::string Path(const std::string& name = "slot") const {
         return "/v1/players/" + player_.id + "/savedgames/" + name;
     }
-    Reply Put(int64_t base, int64_t played, const std::string& data, const std::string& description = "") {
-        return Send("PUT", Path(), player_.token,
+    Reply Put(int64_t base, int64_t played, const std::string& data, const std::string& description = "",
+              const std::string& name = "slot") {
+        return Send("PUT", Path(name), player_.token,
                     json{{"baseVersion", base},
                          {"playedTimeMillis", played},
                          {"description", description},
@@ -96,28 +97,65 @@ TEST_F(ServerSavedGames, ConflictsKeepTheLongerPlayedTime) {
          1,
          5000,
          "AQ=="},
-        {"base for a copy deleted since", {}, {3, 10, "Aw=="}, "incoming", 1, 10, "Aw=="},
+        {"base for a copy the server does not have", {}, {3, 10, "Aw=="}, "incoming", 1, 10, "Aw=="},
     };
+    int slot = 0;
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
-        Send("DELETE", Path(), player_.token);
+        // A name of its own: a deleted one's versions go on where they stopped.
+        const std::string name = "slot" + std::to_string(++slot);
         for (const auto& commit : c.before)
-            ASSERT_EQ(Put(commit.base, commit.played, commit.data).status, 200);
-        const auto reply = Put(c.last.base, c.last.played, c.last.data, "last");
+            ASSERT_EQ(Put(commit.base, commit.played, commit.data, "", name).status, 200);
+        const auto reply = Put(c.last.base, c.last.played, c.last.data, "last", name);
         ASSERT_EQ(reply.status, 200) << reply.raw;
         EXPECT_EQ(reply.body.at("resolved"), c.resolved);
         EXPECT_EQ(reply.body.at("version"), c.version);
         EXPECT_EQ(reply.body.at("playedTimeMillis"), c.played);
-        EXPECT_EQ(reply.body.at("name"), "slot");
+        EXPECT_EQ(reply.body.at("name"), name);
         EXPECT_FALSE(reply.body.contains("data"));
 
-        const auto stored = Send("GET", Path(), player_.token);
+        const auto stored = Send("GET", Path(name), player_.token);
         ASSERT_EQ(stored.status, 200);
         EXPECT_EQ(stored.body.at("version"), c.version);
         EXPECT_EQ(stored.body.at("playedTimeMillis"), c.played);
         EXPECT_EQ(stored.body.at("data"), c.data);
         EXPECT_EQ(stored.body.at("description"), reply.body.at("description"));
         EXPECT_EQ(stored.body.at("modified"), reply.body.at("modified"));
+    }
+}
+
+// A device that opened the copy deleted since must not see its base match the new copy's version.
+TEST_F(ServerSavedGames, VersionsGoOnAcrossADelete) {
+    const struct {
+        const char* what;
+        int64_t base;  // -1: delete
+        int64_t played;
+        const char* resolved;
+        int64_t version;  // the stored copy's after the step
+        int64_t storedPlayed;
+    } kSteps[] = {
+        {"make", 0, 100, "committed", 1, 100},
+        {"commit", 1, 200, "committed", 2, 200},
+        {"commit", 2, 300, "committed", 3, 300},
+        {"delete", -1, 0, "", 0, 0},
+        {"make again", 0, 50, "committed", 4, 50},
+        {"stale commit based on the first copy", 1, 10, "stored", 4, 50},
+        {"delete", -1, 0, "", 0, 0},
+        {"commit based on the copy deleted since", 4, 5, "incoming", 5, 5},
+    };
+    for (const auto& step : kSteps) {
+        SCOPED_TRACE(step.what);
+        if (step.base < 0) {
+            ASSERT_EQ(Send("DELETE", Path(), player_.token).status, 204);
+            continue;
+        }
+        const auto reply = Put(step.base, step.played, "AQ==");
+        ASSERT_EQ(reply.status, 200) << reply.raw;
+        EXPECT_EQ(reply.body.at("resolved"), step.resolved);
+        EXPECT_EQ(reply.body.at("version"), step.version);
+        const auto stored = Send("GET", Path(), player_.token);
+        EXPECT_EQ(stored.body.at("version"), step.version);
+        EXPECT_EQ(stored.body.at("playedTimeMillis"), step.storedPlayed);
     }
 }
 

@@ -21,9 +21,16 @@ struct ServerOptions {
     std::string keyFile;
     // Achievement and leaderboard definitions. Empty: the repository's server/console.json.
     std::string consoleFile;
+    // The largest body read, chunk framing included; larger ones, and compressed ones, get 413.
     size_t maxBodyBytes = 1 << 20;
     // Worker threads; each keep-alive connection holds one while it is open. 0: picked from the CPU count.
     int threads = 0;
+    // A connection's TLS handshake and each request's head must arrive within headSeconds, and a body
+    // within bodySeconds after its head, however slowly the bytes trickle in; a late request gets 408.
+    int headSeconds = 10;
+    int bodySeconds = 30;
+    // Connections at once from one client address; more are closed as soon as they are accepted. 0: no cap.
+    int maxConnectionsPerAddress = 8;
 };
 
 // The backend in-process: Start() listens on a background thread; Stop() and the destructor end it.
