@@ -31,6 +31,13 @@ if(PIMOLY_BUILD_SERVER)
   # server answers /play/ with 404 without it.
   install(DIRECTORY ${PIMOLY_SERVER_WEB_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/pimoly/web OPTIONAL
     PATTERN ".*" EXCLUDE)
+  # The systemd user unit (`systemctl --user start pimoly-server`). systemd wants the executable's absolute
+  # path, so the unit is written when installing, with the prefix installed to (the .deb's is /usr); a tree
+  # moved afterwards needs its unit edited.
+  install(CODE "set(PIMOLY_SERVER_EXECUTABLE \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/pimoly-server\")
+    set(_pimoly_unit \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/systemd/user/pimoly-server.service\")
+    message(STATUS \"Installing: \${_pimoly_unit}\")
+    configure_file(\"${CMAKE_SOURCE_DIR}/packaging/pimoly-server.service.in\" \"\${_pimoly_unit}\" @ONLY)")
 endif()
 
 # The menu entry and its icon: the runner itself, rasterised from its own drawing.

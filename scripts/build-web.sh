@@ -27,12 +27,12 @@ cp -r /usr/include/nlohmann "$prefix/include/nlohmann-json/"
 # Debian's emcc loads Debian's acorn for its JavaScript optimiser.
 export NODE_PATH=/usr/share/nodejs
 out="$root/build-web"
-emcmake cmake -S . -B "$out/cmake" -DCMAKE_BUILD_TYPE=Release -DPIMOLY_WEB_PREFIX="$prefix" \
+emcmake cmake -S . -B "$out/cmake" -DCMAKE_BUILD_TYPE=Release -DPIMOLY_WERROR=ON -DPIMOLY_WEB_PREFIX="$prefix" \
   -DCMAKE_FIND_ROOT_PATH="$prefix" -DSDL2_DIR="$prefix/lib/cmake/SDL2" >/dev/null
 cmake --build "$out/cmake" -j "$jobs" --target pimoly
 
 # The icons are the game's own drawing, rasterised by the desktop's tool.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIMOLY_WERROR=ON >/dev/null
 cmake --build build -j "$jobs" --target pimoly-svg-to-png >/dev/null
 
 web="$out/web"

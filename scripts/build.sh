@@ -21,5 +21,6 @@ if ! [[ "$jobs" =~ ^[1-9][0-9]*$ ]]; then
   echo "error: the job count must be a positive number, not '$jobs'" >&2
   exit 2
 fi
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cmake_args[@]}" >/dev/null
+# Warnings are errors in our own builds (a packager's build leaves PIMOLY_WERROR off).
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIMOLY_WERROR=ON "${cmake_args[@]}" >/dev/null
 cmake --build build -j "$jobs" "${targets[@]}"

@@ -20,7 +20,7 @@ bash "$root/scripts/install-deps.sh" --fuzz
 build="$root/build-fuzz"
 jobs=${JOBS:-4}
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
-    -DPIMOLY_FUZZ=ON -DPIMOLY_BUILD_TESTS=OFF -DPIMOLY_BUILD_BENCH=OFF >/dev/null
+    -DPIMOLY_FUZZ=ON -DPIMOLY_WERROR=ON -DPIMOLY_BUILD_TESTS=OFF -DPIMOLY_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs" --target "${targets[@]/#/pimoly_fuzz_}"
 
 found=0

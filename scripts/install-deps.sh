@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the game and the tests need; does nothing when all are present.
 # dpkg-dev and file let CPack list the .deb's library dependencies (cpack -G DEB); the virtual X server and
-# xdotool are in the normal list, for the recorded-session test. With --window-bench, also GNU time for
+# xdotool are in the normal list, for the recorded-session test, and systemd for the installed-tree test's
+# check of the backend's user unit (systemd-analyze). With --window-bench, also GNU time for
 # bench/window_bench.sh; with --fuzz or --sanitize, clang with libFuzzer and the sanitizer runtimes
 # (scripts/fuzz.sh, scripts/sanitize.sh); with --web, emscripten, the font subsetter and chromium for the
 # web build and its browser tests (scripts/build-web.sh, scripts/test.sh).
@@ -13,7 +14,7 @@ packages=(
   libcpp-httplib-dev libsqlite3-dev zlib1g-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev dpkg-dev file
   sox libsox-fmt-base fonts-dejavu-core fonts-wqy-microhei fonts-comfortaa fonts-mplus
-  xvfb xdotool python3
+  xvfb xdotool python3 systemd
 )
 window_bench_packages=(time)
 clang_packages=(clang-14 libclang-rt-14-dev)

@@ -11,7 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 if [ ! -x "$build/pimoly" ]; then
     bash "$root/scripts/install-deps.sh"
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIMOLY_WERROR=ON >/dev/null
     cmake --build "$build" -j "$(nproc)" --target pimoly
 fi
 exec python3 "$root/scripts/kill_during_save.py" --exe "$build/pimoly" "$@"

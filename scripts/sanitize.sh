@@ -22,7 +22,7 @@ for run in "${runs[@]}"; do
         asan)
             build="$root/build-asan"
             cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIMOLY_SANITIZE=ON \
-                -DPIMOLY_BUILD_BENCH=OFF >/dev/null || exit 1
+                -DPIMOLY_WERROR=ON -DPIMOLY_BUILD_BENCH=OFF >/dev/null || exit 1
             ;;
         ubsan)
             build="$root/build-clang-ubsan"
@@ -31,7 +31,7 @@ for run in "${runs[@]}"; do
             flags+=" -fno-omit-frame-pointer"
             cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
                 -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=undefined" \
-                -DPIMOLY_BUILD_BENCH=OFF >/dev/null || exit 1
+                -DPIMOLY_WERROR=ON -DPIMOLY_BUILD_BENCH=OFF >/dev/null || exit 1
             ;;
         *) echo "unknown run $run (asan or ubsan)" >&2; exit 2 ;;
     esac

@@ -15,7 +15,7 @@ minutes=10
 if [ $# -gt 0 ] && [[ "$1" != -* ]]; then minutes=$1; shift; fi
 if [ ! -x "$build/pimoly" ]; then
     bash "$root/scripts/install-deps.sh"
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIMOLY_WERROR=ON >/dev/null
     cmake --build "$build" -j "$(nproc)" --target pimoly
 fi
 exec python3 "$root/scripts/soak.py" "$minutes" --exe "$build/pimoly" "$@"

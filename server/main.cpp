@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "LocalCertificates.h"
 #include "Options.h"
 #include "pimoly_server/Server.h"
 
 int main(int argc, char** argv) {
     using namespace pimoly::server;
     std::string error;
-    const auto commandLine = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), &error);
+    auto commandLine = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), &error);
     if (!commandLine) {
         std::cerr << "pimoly-server: " << error << " (see --help)\n";
         return 2;
@@ -21,6 +22,13 @@ int main(int argc, char** argv) {
         std::cout << Usage();
         return 0;
     }
+
+    std::string notice;
+    if (!PrepareDataFolder(*commandLine, &error, &notice)) {
+        std::cerr << "pimoly-server: " << error << "\n";
+        return 1;
+    }
+    if (!notice.empty()) std::cout << notice << std::endl;
 
     // Blocked before any thread starts, so every thread inherits the mask and only sigwait sees them.
     sigset_t stopSignals;

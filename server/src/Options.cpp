@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,6 +13,7 @@
 namespace pimoly::server {
 namespace {
 
+// In the data folder, unless --database says otherwise.
 constexpr const char* kDefaultDatabase = "pimoly-server.db";
 
 bool ParseInteger(const std::string& text, int64_t low, int64_t high, int64_t& out) {
@@ -74,9 +76,18 @@ std::string DefaultWebDir() {
     return dir;
 }
 
+std::string DefaultDataDir() {
+    // A relative XDG_DATA_HOME is to be ignored, as the base-directory rules say.
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/pimoly/server";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.local/share/pimoly/server";
+    return {};
+}
+
 std::string Usage() {
     return std::string(
-               "Usage: pimoly-server --cert FILE --key FILE [options]\n"
+               "Usage: pimoly-server [options]\n"
                "The game's local backend over HTTPS: content files under /cdn/html5-common, the\n"
                "game-services API under /v1 and the web build of the game under /play/.\n"
                "\n"
@@ -89,16 +100,23 @@ std::string Usage() {
            "  --web DIR         the game's web build, served under /play/ (default " +
            (DefaultWebDir().empty() ? std::string("none") : DefaultWebDir()) +
            ")\n"
+           "  --data-dir DIR    the server's own files (default " +
+           (DefaultDataDir().empty() ? std::string("$XDG_DATA_HOME/pimoly/server") : DefaultDataDir()) +
+           ")\n"
            "  --database FILE   SQLite database, created when missing (default " +
            kDefaultDatabase +
-           ")\n"
-           "  --cert FILE       server certificate chain, PEM (required; scripts/make-certs.sh makes one)\n"
-           "  --key FILE        the certificate's private key, PEM (required)\n"
+           " in the data folder)\n"
+           "  --cert FILE       server certificate chain, PEM; without --cert and --key the server makes\n"
+           "                    its own certificate authority and certificate in the data folder, keeps\n"
+           "                    them while they are valid and prints where the authority is\n"
+           "  --key FILE        the certificate's private key, PEM\n"
            "  --console FILE    achievement and leaderboard definitions (default " +
            DefaultConsoleFile() +
            ")\n"
            "  --max-body BYTES  largest request body accepted; larger ones get 413 (default 1048576)\n"
            "  --threads N       worker threads, one per open connection (default: from the CPU count)\n"
+           "  --max-per-address N\n"
+           "                    connections at once from one client address, 0 for no cap (default 8)\n"
            "  --help            show this text\n"
            "\n"
            "Stops cleanly on SIGINT or SIGTERM.\n";
@@ -109,7 +127,6 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     result.options.contentDir = DefaultContentDir();
     result.options.consoleFile = DefaultConsoleFile();
     result.options.webDir = DefaultWebDir();
-    result.options.database = kDefaultDatabase;
     ServerOptions& o = result.options;
 
     auto text = [](std::string& field) {
@@ -131,12 +148,14 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         {"--port", integer(o.port, 0, 65535)},
         {"--content", text(o.contentDir)},
         {"--web", text(o.webDir)},
+        {"--data-dir", text(result.dataDir)},
         {"--database", text(o.database)},
         {"--cert", text(o.certFile)},
         {"--key", text(o.keyFile)},
         {"--console", text(o.consoleFile)},
         {"--max-body", integer(o.maxBodyBytes, 1, int64_t{1} << 32)},
         {"--threads", integer(o.threads, 1, 1024)},
+        {"--max-per-address", integer(o.maxConnectionsPerAddress, 0, 1 << 20)},
     };
 
     for (size_t i = 0; i < args.size(); ++i) {
@@ -167,8 +186,18 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             return std::nullopt;
         }
     }
-    if (!result.help && (o.certFile.empty() || o.keyFile.empty())) {
-        *error = "--cert and --key are required (the server speaks HTTPS only)";
+    if (!result.help && o.certFile.empty() != o.keyFile.empty()) {
+        *error = "--cert and --key go together (without either, the server makes its own in the data folder)";
+        return std::nullopt;
+    }
+    if (result.dataDir.empty()) result.dataDir = DefaultDataDir();
+    // --database refuses an empty name, so empty here means not given.
+    if (o.database.empty()) {
+        o.database = (fs::path(result.dataDir) / kDefaultDatabase).string();
+        result.databaseInDataDir = true;
+    }
+    if (result.dataDir.empty() && !result.help && (result.databaseInDataDir || o.certFile.empty())) {
+        *error = "no data folder: neither XDG_DATA_HOME nor HOME is set; give --data-dir";
         return std::nullopt;
     }
     return result;

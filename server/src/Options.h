@@ -13,9 +13,15 @@ std::string DefaultContentDir();
 std::string DefaultConsoleFile();
 // Empty when neither an installed nor a built one is known.
 std::string DefaultWebDir();
+// $XDG_DATA_HOME/pimoly/server, else ~/.local/share/pimoly/server; empty without either variable.
+std::string DefaultDataDir();
 
 struct CommandLine {
     ServerOptions options;
+    // The server's own files: its certificates when --cert and --key are not given, and the database when
+    // --database is not.
+    std::string dataDir;
+    bool databaseInDataDir = false;
     bool help = false;
 };
 

@@ -198,6 +198,37 @@ TEST_F(ServerRestart, DatabaseSurvivesARestart) {
     EXPECT_EQ(save.body.at("version"), 1);
 }
 
+// The database holds token hashes and saved games: no other local user may read it, nor its -wal and
+// -shm files, whether the server makes them or finds them left by an earlier run.
+TEST(ServerDatabase, FilesAreTheOwnersOnly) {
+    namespace fs = std::filesystem;
+    for (const bool leftBefore : {false, true}) {
+        SCOPED_TRACE(leftBefore ? "files left readable by an earlier run" : "new files");
+        TempDir dir;
+        const ServerOptions options = TestOptions(dir.path());
+        const std::vector<std::string> files = {options.database, options.database + "-wal",
+                                                options.database + "-shm"};
+        if (leftBefore) {
+            for (const auto& file : files) {
+                Write(file, "");
+                fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                          fs::perms::others_read);
+            }
+        }
+        Server server(options);
+        std::string error;
+        ASSERT_TRUE(server.Start(&error)) << error;
+        const auto created = MakeClient(server.port())->Post("/v1/players", "{}", "application/json");
+        ASSERT_TRUE(created && created->status == 201);
+        for (const auto& file : files) {
+            ASSERT_TRUE(fs::exists(file)) << file;
+            EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+                      fs::perms::owner_read | fs::perms::owner_write)
+                << file;
+        }
+    }
+}
+
 TEST(ServerStart, RefusesWhatItCannotServe) {
     TempDir dir;
     const ServerOptions good = TestOptions(dir.path());
@@ -247,10 +278,10 @@ TEST(ServerCommandLine, ParsesOptionsAndRefusesBadOnes) {
         return args;
     };
     std::string error;
-    const auto parsed =
-        ParseCommandLine(with({"--port", "0", "--address=0.0.0.0", "--database", "x.db", "--content", "c",
-                               "--console", "k.json", "--max-body", "10", "--web", "w"}),
-                         &error);
+    const auto parsed = ParseCommandLine(
+        with({"--port", "0", "--address=0.0.0.0", "--database", "x.db", "--content", "c", "--console",
+              "k.json", "--max-body", "10", "--web", "w", "--max-per-address", "0"}),
+        &error);
     ASSERT_TRUE(parsed) << error;
     EXPECT_EQ(parsed->options.port, 0);
     EXPECT_EQ(parsed->options.address, "0.0.0.0");
@@ -259,6 +290,7 @@ TEST(ServerCommandLine, ParsesOptionsAndRefusesBadOnes) {
     EXPECT_EQ(parsed->options.webDir, "w");
     EXPECT_EQ(parsed->options.consoleFile, "k.json");
     EXPECT_EQ(parsed->options.maxBodyBytes, 10u);
+    EXPECT_EQ(parsed->options.maxConnectionsPerAddress, 0);
     EXPECT_EQ(parsed->options.certFile, "c.pem");
 
     const auto defaults = ParseCommandLine(tls, &error);
@@ -267,6 +299,7 @@ TEST(ServerCommandLine, ParsesOptionsAndRefusesBadOnes) {
     EXPECT_EQ(defaults->options.address, "127.0.0.1");
     EXPECT_EQ(defaults->options.contentDir, DefaultContentDir());
     EXPECT_EQ(defaults->options.webDir, DefaultWebDir());
+    EXPECT_EQ(defaults->options.maxConnectionsPerAddress, 8);
     EXPECT_TRUE(ParseCommandLine({"--help"}, &error)->help);
 
     for (const auto& args : std::vector<std::vector<std::string>>{with({"--port", "65536"}),
@@ -274,12 +307,14 @@ TEST(ServerCommandLine, ParsesOptionsAndRefusesBadOnes) {
                                                                   with({"--port", "80x"}),
                                                                   with({"--port"}),
                                                                   with({"--max-body", "0"}),
+                                                                  with({"--max-per-address", "-1"}),
                                                                   with({"--bogus"}),
                                                                   with({"--database", ""}),
                                                                   with({"--web", ""}),
                                                                   with({"extra"}),
+                                                                  with({"--data-dir", ""}),
                                                                   {"--cert", "c.pem"},
-                                                                  {}}) {
+                                                                  {"--key", "k.pem"}}) {
         error.clear();
         EXPECT_FALSE(ParseCommandLine(args, &error)) << ::testing::PrintToString(args);
         EXPECT_FALSE(error.empty());

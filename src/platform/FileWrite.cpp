@@ -22,8 +22,10 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 void SyncFolderOf(const std::string& path) {
-    std::string folder = std::filesystem::path(path).parent_path().string();
-    if (folder.empty()) folder = ".";
+    // Made whole rather than assigned ".": GCC 12 at -O3 takes that assignment for an overlapping copy
+    // (-Wrestrict, a false positive).
+    const std::string parent = std::filesystem::path(path).parent_path().string();
+    const std::string folder = parent.empty() ? std::string(".") : parent;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);

@@ -154,7 +154,9 @@ const std::string& Paths::DataDir() {
             SDL_free(pref);
             while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
         } else {
-            dir = ".";
+            // Not assigned ".": GCC 12 at -O3 takes that for an overlapping copy (-Wrestrict, a false
+            // positive).
+            dir = std::string(".");
         }
     }
     std::error_code ec;

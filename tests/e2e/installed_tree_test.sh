@@ -21,6 +21,18 @@ fail() {
     cat "$tmp/install.log"
     exit 1
 }
+# The backend's user unit starts the server where it was installed: systemd needs its absolute path.
+unit=lib/systemd/user/pimoly-server.service
+if [ -s "$tmp/a/$unit" ]; then
+    grep -qxF "ExecStart=$tmp/a/bin/pimoly-server" "$tmp/a/$unit" ||
+        fail "$unit does not start the installed server: $(cat "$tmp/a/$unit")"
+    grep -qx "Restart=on-failure" "$tmp/a/$unit" || fail "$unit does not restart the server on a failure"
+    if ! verified=$(systemd-analyze verify "$tmp/a/$unit" 2>&1) || [ -n "$verified" ]; then
+        fail "systemd-analyze verify $unit: $verified"
+    fi
+else
+    fail "$unit is not installed"
+fi
 mv "$tmp/a" "$tmp/b"
 tree=$tmp/b
 

@@ -1,11 +1,46 @@
 #include "platform/app/Options.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "platform/Device.h"
 #include "platform/NumericCast.h"
 
 namespace engine {
+
+namespace {
+
+#if !defined(__EMSCRIPTEN__)
+// Where pimoly-server listens when started with no address or port.
+constexpr std::string_view kLocalBackend = "https://127.0.0.1:8443";
+
+std::string LocalBackendAuthority() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/pimoly/server/ca.pem";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.local/share/pimoly/server/ca.pem";
+    return {};
+}
+#endif
+
+}  // namespace
+
+std::string ChooseCaBundle(const std::optional<std::string>& given, const std::string& built,
+                           [[maybe_unused]] const std::string& serverUrl) {
+    if (given) return *given;
+    if (!built.empty()) return built;
+#if !defined(__EMSCRIPTEN__)
+    // A page trusts what its browser trusts; a desktop game trusts the local backend it was installed with.
+    if (serverUrl == kLocalBackend) {
+        const std::string local = LocalBackendAuthority();
+        std::error_code ec;
+        if (!local.empty() && std::filesystem::is_regular_file(local, ec)) return local;
+    }
+#endif
+    return {};
+}
 
 const char* UsageText() {
     return "usage: pimoly [--headless SCRIPT|-] [--seed N] [--data-dir DIR] [--assets DIR]\n"

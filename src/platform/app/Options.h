@@ -50,4 +50,11 @@ struct ParsedOptions {
 ParsedOptions ParseCommandLine(int argc, const char* const* argv);
 const char* UsageText();
 
+// The authority the backend's certificate is checked against: --ca, else the build's setting, else, for
+// the local backend at its default address, the one pimoly-server makes in its data folder
+// ($XDG_DATA_HOME/pimoly/server/ca.pem or ~/.local/share/pimoly/server/ca.pem) when it is there. Empty: the
+// system's authorities.
+std::string ChooseCaBundle(const std::optional<std::string>& given, const std::string& built,
+                           const std::string& serverUrl);
+
 }  // namespace engine

@@ -50,6 +50,17 @@ std::string RangeText(const ArgumentRange& range) {
            Shortest(range.max);
 }
 
+// Appended into a reserved string: GCC 12 at -O3 takes "\"" + std::string(s) for an overlapping copy
+// (-Wrestrict, a false positive) and fails the build.
+std::string Quoted(std::string_view s) {
+    std::string quoted;
+    quoted.reserve(s.size() + 2);
+    quoted += '"';
+    quoted += s;
+    quoted += '"';
+    return quoted;
+}
+
 bool Fail(std::string* error, std::string text) {
     if (error) *error = std::move(text);
     return false;
@@ -59,7 +70,7 @@ bool Fail(std::string* error, std::string text) {
 
 std::optional<double> ParseNumberArgument(std::string_view text, std::string_view name, ArgumentRange range,
                                           std::string* error) {
-    const std::string shown = "\"" + std::string(text) + "\"";
+    const std::string shown = Quoted(text);
     if (!IsDecimal(text)) {
         Fail(error, std::string(name) + " must be a decimal number, not " + shown);
         return std::nullopt;
@@ -79,7 +90,7 @@ std::optional<double> ParseNumberArgument(std::string_view text, std::string_vie
 
 std::optional<int64_t> ParseCountArgument(std::string_view text, std::string_view name, int64_t min,
                                           int64_t max, std::string* error) {
-    const std::string shown = "\"" + std::string(text) + "\"";
+    const std::string shown = Quoted(text);
     const std::string wanted = std::string(name) + " must be a whole number from " + std::to_string(min) +
                                " to " + std::to_string(max);
     int64_t value = 0;

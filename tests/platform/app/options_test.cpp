@@ -1,6 +1,11 @@
-// The window's renderer choice and the command line of measurement runs.
+// The window's renderer choice, the command line of measurement runs, and the authority the game trusts.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,6 +107,74 @@ TEST(CommandLine, RendererAndMeasurementOptions) {
         EXPECT_FALSE(parsed.options);
         EXPECT_FALSE(parsed.error.empty());
     }
+}
+
+// Sets or unsets an environment variable while alive, then puts back what was there.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
+        if (const char* old = getenv(name)) old_ = old;
+        if (value) {
+            setenv(name, value->c_str(), 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// An installed game finds the authority its local backend made, and only for that backend.
+TEST(CaBundle, GivenThenBuiltThenTheLocalBackendsOwn) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("pimoly-ca-" + std::to_string(::getpid()));
+    const fs::path xdg = root / "xdg", home = root / "home";
+    const std::string xdgCa = (xdg / "pimoly/server/ca.pem").string();
+    const std::string homeCa = (home / ".local/share/pimoly/server/ca.pem").string();
+    for (const std::string& ca : {xdgCa, homeCa}) {
+        fs::create_directories(fs::path(ca).parent_path());
+        std::ofstream(ca) << "a certificate";
+    }
+    const fs::path empty = root / "empty";
+    fs::create_directories(empty);
+    const std::string local = "https://127.0.0.1:8443";
+
+    const struct {
+        const char* what;
+        std::optional<std::string> given;
+        std::string built, url;
+        std::optional<std::string> xdg, home;
+        std::string expected;
+    } kCases[] = {
+        {"--ca wins", "mine.pem", "built.pem", local, xdg.string(), home.string(), "mine.pem"},
+        {"then the build's setting", std::nullopt, "built.pem", local, xdg.string(), home.string(),
+         "built.pem"},
+        {"then the server's, in XDG_DATA_HOME", std::nullopt, "", local, xdg.string(), home.string(), xdgCa},
+        {"or under HOME", std::nullopt, "", local, std::nullopt, home.string(), homeCa},
+        {"a relative XDG_DATA_HOME is not one", std::nullopt, "", local, "xdg", home.string(), homeCa},
+        {"none made yet: the system's", std::nullopt, "", local, empty.string(), empty.string(), ""},
+        {"another server: the system's", std::nullopt, "", "https://games.example", xdg.string(),
+         home.string(), ""},
+        {"another port: the system's", std::nullopt, "", "https://127.0.0.1:9443", xdg.string(),
+         home.string(), ""},
+    };
+    for (const auto& c : kCases) {
+        const ScopedEnv xdgVariable("XDG_DATA_HOME", c.xdg);
+        const ScopedEnv homeVariable("HOME", c.home);
+        EXPECT_EQ(engine::ChooseCaBundle(c.given, c.built, c.url), c.expected) << c.what;
+    }
+    fs::remove_all(root);
 }
 
 }  // namespace
