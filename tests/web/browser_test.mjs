@@ -532,6 +532,58 @@ async function checkLanguages(url) {
   }
 }
 
+// ---- The save file shared with the desktop build -------------------------------------------------------
+
+const SAVE_FILE = '/data/savedGames_En.gd';
+// The page's data folder as emscripten keeps it in IndexedDB: database "/data", store "FILE_DATA".
+function readStoredFile(name) {
+  return new Promise((resolve, reject) => {
+    const open = indexedDB.open('/data');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const get = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').get(name);
+      get.onerror = () => reject(get.error);
+      get.onsuccess = () => {
+        const record = get.result;
+        open.result.close();
+        resolve(record ? Array.from(record.contents, (b) => b.toString(16).padStart(2, '0')).join('') : null);
+      };
+    };
+  });
+}
+function writeStoredFile(name, hex) {
+  // The game left as the page did, saving: the copy it keeps in localStorage until its write-back lands
+  // would otherwise win over this newer file at the next start.
+  localStorage.removeItem('pimoly-data-backup');
+  return new Promise((resolve, reject) => {
+    const open = indexedDB.open('/data');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const bytes = new Uint8Array(hex.match(/../g).map((h) => parseInt(h, 16)));
+      const put = open.result.transaction('FILE_DATA', 'readwrite').objectStore('FILE_DATA')
+        .put({ timestamp: new Date(), mode: 33188, contents: bytes }, name);
+      put.onerror = () => reject(put.error);
+      put.onsuccess = () => {
+        open.result.close();
+        resolve();
+      };
+    };
+  });
+}
+// The desktop game, headless, started from a save file (hex); its dumps and the save file it left.
+function playDesktop(saveHex, lines) {
+  const game = path.join(path.dirname(serverPath), 'pimoly');
+  check(fs.existsSync(game), `no desktop game at ${game}`);
+  const data = fs.mkdtempSync(path.join(temp, 'desktop-'));
+  const script = [`datafile ${path.basename(SAVE_FILE)} ${saveHex}`, ...lines].join('\n') + '\n';
+  const run = spawnSync(game, ['--headless', '-', '--data-dir', data], { input: script, encoding: 'utf8', timeout: 60000 });
+  check(run.status === 0, `the desktop game failed (${run.status}): ${(run.stderr || '').slice(-300)}`);
+  const dumps = run.stdout.split('\n').filter((l) => l.startsWith('{')).map((l) => JSON.parse(l));
+  check(dumps.length === 2, `the desktop game printed ${dumps.length} dumps`);
+  const saveHexAfter = fs.readFileSync(path.join(data, path.basename(SAVE_FILE))).toString('hex');
+  return { dumps, saveHex: saveHexAfter };
+}
+
 async function main() {
   const certs = makeCertificates();
   const origin = await startServer(certs);
@@ -623,6 +675,28 @@ async function main() {
     check(menu.coins === before, `coins ${before} before the reload, ${menu.coins} after`);
     return `coins ${menu.coins}`;
   }));
+
+  await step('save-file', "the page's save file is the desktop's: the desktop game reads it, and the page reads one the desktop wrote",
+    ['purse'], () => onPhone(async () => {
+      const inPage = await dumpOf(page);
+      const pageSave = await page.evaluate(readStoredFile, SAVE_FILE);
+      check(pageSave, 'the page has no save file in IndexedDB');
+      // The desktop game starts from the page's file, then spends 50 coins on the shield and quits, which
+      // saves its own file.
+      const desktop = playDesktop(pageSave, ['frames 360', 'dump', 'click UIController/UI_Main/grp_shield/btn_shield', 'frames 30', 'dump', 'quit']);
+      check(desktop.dumps[0].coins === inPage.coins, `the desktop read ${desktop.dumps[0].coins} coins, the page had ${inPage.coins}`);
+      const spent = desktop.dumps[1].coins;
+      check(spent !== inPage.coins, `the desktop's shield cost nothing (${spent} coins)`);
+      // Into the page's storage from a page of the same origin with no game in it, then the game again.
+      const origin = new URL(page.url()).origin;
+      await page.goto(`${origin}/play/manifest.webmanifest`);
+      await page.evaluate(writeStoredFile, SAVE_FILE, desktop.saveHex);
+      await page.goto(`${origin}/play/`, { waitUntil: 'load' });
+      const { menu } = await toMenu(page, 'the desktop\'s save');
+      check(menu.coins === spent, `the page read ${menu.coins} coins from the desktop's save, which holds ${spent}`);
+      purse = menu.coins;
+      return `page ${inPage.coins} coins -> desktop ${desktop.dumps[0].coins}, shield -> ${spent} -> page ${menu.coins}`;
+    }));
 
   await step('game-list', "the game list shows the server's games and banners", ['load'], () => onPhone(async () => {
     await click(page, 'UIController/UI_Main/btn_gamelist');
