@@ -4,7 +4,7 @@
 # usage: scripts/play-web.sh [-j N] [--listen ADDRESS] [--port PORT]
 #   --listen ADDRESS  the address to listen on (default 127.0.0.1). A phone on the same network needs this
 #                     machine's address there (e.g. --listen 192.168.1.20); the certificate then names it too,
-#                     and the phone must trust build/certs/ca.pem (README: "Playing on a phone").
+#                     and the phone must trust build/certs/ca.pem (docs/web.md: "On a real phone on the same network").
 #   --port PORT       default 8443, as scripts/play.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
