@@ -135,6 +135,7 @@ void UI_Result::Start() {
 }
 
 void UI_Result::OnEnable() {
+    leaving_ = false;
     Initialize();
     CheckAchivement();
 }
@@ -144,7 +145,7 @@ void UI_Result::Update() {
     // The shop over the result takes the back key for itself.
     auto* ui = UIController::instance();
     const bool shopShown = ui && ui->obj_shop && ui->obj_shop->activeInHierarchy();
-    if (world().input().GetKey(engine::Key::Escape) && !shopShown) GoHome();
+    if (world().input().GetKeyDown(engine::Key::Escape) && !shopShown) GoHome();
 }
 
 void UI_Result::Initialize() {
@@ -316,7 +317,8 @@ void UI_Result::OnClick_BTN_Home() {
 
 void UI_Result::GoHome() {
     auto* ui = UIController::instance();
-    if (!ui) return;
+    if (!ui || leaving_) return;
+    leaving_ = true;
     ui->SetFadeInOut(
         UIController::FadeType::FadeIn,
         [] {
@@ -332,7 +334,8 @@ void UI_Result::OnClick_BTN_Restart() {
         sounds->PlayBTNSound();
     }
     auto* ui = UIController::instance();
-    if (!ui) return;
+    if (!ui || leaving_) return;
+    leaving_ = true;
     ui->SetActiveIngameUI(true, false);
     ui->SetFadeInOut(
         UIController::FadeType::FadeIn,

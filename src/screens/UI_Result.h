@@ -116,6 +116,9 @@ class UI_Result : public engine::Component {
     std::array<engine::Vector2, 2> ScorePos{engine::Vector2{0.0f, 9.12f}, engine::Vector2{0.0f, -4.62f}};
     SafeInt rewardCoin{0};
     bool recieveComplete = false;
+    // Once restart or home has begun the fade, further presses (or a held back key) must not start it
+    // again: each new fade would put the leaving off for as long as the presses go on.
+    bool leaving_ = false;
     bool isStarted = false;
     engine::Color top_rank_color{126.0f / 255.0f, 1.0f, 0.6f, 1.0f};
     engine::Color low_rank_color{155.0f / 255.0f, 155.0f / 255.0f, 155.0f / 255.0f, 1.0f};

@@ -267,6 +267,36 @@ TEST_F(ResultScreen, RestartAndHomeThroughTheirButtonsAndHomeByTheBackKey) {
     }
 }
 
+TEST_F(ResultScreen, PressedAgainAndAgainWhileLeavingItLeavesOnce) {
+    struct Case {
+        const char* button;
+        const char* status;
+    };
+    for (const Case c : {Case{"btn_restart", "Ingame"}, Case{"btn_home", "Main"}, Case{"", "Main"}}) {
+        SCOPED_TRACE(*c.button ? c.button : "the back key held");
+        SetUp();
+        EndRun();
+        if (*c.button) {
+            // A press every quarter of a second for three seconds: once the screen has gone, the
+            // presses find nothing to press.
+            for (int i = 0; i < 12; ++i) {
+                ASSERT_TRUE(game->Run(std::string("click UIController/UI_Result/") + c.button))
+                    << game->lastError();
+                game->Run("frames 14");
+            }
+        } else {
+            // Held for three seconds.
+            auto& input = game->app().world().input();
+            input.KeyPressed(engine::Key::Escape);
+            game->Run("frames 180");
+            input.KeyReleased(engine::Key::Escape);
+        }
+        game->TakeOutput();
+        EXPECT_EQ(Status(), c.status);
+        EXPECT_FALSE(Shown(&screen->gameObject()));
+    }
+}
+
 TEST_F(ResultScreen, TheRunsCoinsAndBestAreInTheFileAfterTheResultAndInTheNextStart) {
     const auto folder =
         std::filesystem::temp_directory_path() / ("pimoly-result-save-" + std::to_string(::getpid()));
