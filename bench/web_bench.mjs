@@ -20,12 +20,13 @@
 //   --chromium     the browser (default: $PIMOLY_CHROMIUM, else /usr/bin/chromium)
 //
 // Needs puppeteer-core from tests/web/node_modules (npm ci there); it drives the installed chromium.
-import { X509Certificate, createHash } from 'node:crypto';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+
+import { PHONE, USER_AGENT, launchPhoneBrowser, spkiOf } from '../tests/web/phone_browser.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const repo = path.resolve(here, '..');
@@ -66,9 +67,6 @@ const gameUrl = `${options.origin}/play/`;
 const floorUrl = `${options.origin}/play/floor/index.html`;
 if (options['run-seconds'] < options.seconds + 2) usage('--run-seconds must be at least --seconds + 2');
 
-const PHONE = { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true };
-const USER_AGENT =
-  'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/156.0.0.0 Mobile Safari/537.36';
 const START_PROMPT = 'UIController/UI_Main/obj_start';
 const START_BUTTON = 'UIController/UI_Main/btn_start';
 const RESTART_BUTTON = 'UIController/UI_Result/btn_restart';
@@ -103,37 +101,8 @@ for (const signal of ['SIGINT', 'SIGTERM']) {
   });
 }
 
-function spkiOf(certFile) {
-  const key = new X509Certificate(fs.readFileSync(certFile)).publicKey.export({ type: 'spki', format: 'der' });
-  return createHash('sha256').update(key).digest('base64');
-}
-
-async function launchBrowser(profile) {
-  const args = [
-    // WebGL on the CPU: these machines have no GPU.
-    '--use-angle=swiftshader',
-    '--enable-unsafe-swiftshader',
-    '--disable-quic',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-    '--lang=en-US',
-    // Exactly the server's key: the origin is secure, so the service worker registers.
-    `--ignore-certificate-errors-spki-list=${spkiOf(options.cert)}`,
-  ];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({
-    executablePath: chromium,
-    headless: true, // chromium's --headless=new
-    userDataDir: profile,
-    args,
-    defaultViewport: null,
-    handleSIGINT: false,
-    handleSIGTERM: false,
-    handleSIGHUP: false,
-    protocolTimeout: 60000,
-  });
+function launchBrowser(profile) {
+  return launchPhoneBrowser(puppeteer, { chromium, profile, spki: spkiOf(options.cert) });
 }
 
 // ---- In the page ------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "Crypto.h"
 
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -66,6 +67,15 @@ std::optional<std::string> Base64Decode(std::string_view text) {
     if (written < 0) return std::nullopt;
     out.resize(static_cast<size_t>(written) - padding);
     return out;
+}
+
+std::string OpenSslReason() {
+    const unsigned long code = ERR_get_error();
+    ERR_clear_error();
+    if (code == 0) return "unknown reason";
+    char text[256];
+    ERR_error_string_n(code, text, sizeof text);
+    return text;
 }
 
 }  // namespace pimoly::server

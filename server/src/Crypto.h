@@ -13,5 +13,7 @@ std::string Sha256Hex(std::string_view text);
 std::string Base64Encode(std::string_view bytes);
 // Strict standard alphabet with padding; nothing for anything else (whitespace included).
 std::optional<std::string> Base64Decode(std::string_view text);
+// OpenSSL's reason for its last failure on this thread, for a message; clears its error queue.
+std::string OpenSslReason();
 
 }  // namespace pimoly::server

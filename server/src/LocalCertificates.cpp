@@ -23,6 +23,7 @@
 #include <memory>
 #include <system_error>
 
+#include "Crypto.h"
 #include "Options.h"
 
 namespace pimoly::server {
@@ -46,15 +47,6 @@ struct Freer {
 using Key = std::unique_ptr<EVP_PKEY, Freer<EVP_PKEY_free>>;
 using Certificate = std::unique_ptr<X509, Freer<X509_free>>;
 using Bio = std::unique_ptr<BIO, Freer<BIO_free_all>>;
-
-std::string OpenSslReason() {
-    const unsigned long code = ERR_get_error();
-    ERR_clear_error();
-    if (code == 0) return "unknown reason";
-    char text[256];
-    ERR_error_string_n(code, text, sizeof text);
-    return text;
-}
 
 // Never asks a terminal for a pass phrase: a key that has one is not ours and is made again.
 int NoPassphrase(char*, int, int, void*) {

@@ -1,6 +1,5 @@
 #include "pimoly_server/Server.h"
 
-#include <openssl/err.h>
 #include <openssl/ssl.h>
 
 #include <signal.h>
@@ -20,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ContentRoute.h"
+#include "Crypto.h"
 #include "GameServicesApi.h"
 #include "Options.h"
 #include "Store.h"
@@ -28,15 +28,6 @@
 
 namespace pimoly::server {
 namespace {
-
-std::string OpenSslReason() {
-    const unsigned long code = ERR_get_error();
-    ERR_clear_error();
-    if (code == 0) return "unknown reason";
-    char text[256];
-    ERR_error_string_n(code, text, sizeof text);
-    return text;
-}
 
 bool Readable(const std::string& path, const char* what, std::string* error) {
     std::error_code ec;

@@ -19,12 +19,13 @@
 // "N passed, N failed, N skipped"; the exit status is 1 on any failure or skip. The server, the browser
 // and the temporary folder are stopped and removed at the end, whatever happened.
 import { spawn, spawnSync } from 'node:child_process';
-import { X509Certificate, createHash } from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
+
+import { PHONE, USER_AGENT, launchPhoneBrowser, spkiOf } from './phone_browser.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const repo = path.resolve(here, '..', '..');
@@ -131,10 +132,7 @@ function makeCertificates() {
   const made = spawnSync('bash', [path.join(repo, 'scripts', 'make-certs.sh'), dir], { encoding: 'utf8' });
   if (made.status !== 0) throw new Error(`scripts/make-certs.sh failed: ${made.stderr || made.error}`);
   const cert = path.join(dir, 'server.pem');
-  // What `openssl x509 -pubkey | openssl pkey -pubin -outform der | openssl dgst -sha256 -binary | base64`
-  // prints: the hash chromium is told to accept instead of a trusted authority.
-  const spki = new X509Certificate(fs.readFileSync(cert)).publicKey.export({ type: 'spki', format: 'der' });
-  return { cert, key: path.join(dir, 'server.key'), spki: createHash('sha256').update(spki).digest('base64') };
+  return { cert, key: path.join(dir, 'server.key'), spki: spkiOf(cert) };
 }
 
 async function startServer(certs) {
@@ -165,39 +163,10 @@ async function startServer(certs) {
 
 // ---- The browser and the phone -------------------------------------------------------------------------
 
-const PHONE = { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true };
 const UPRIGHT = { ...PHONE, width: 390, height: 844, isLandscape: false };
-const USER_AGENT =
-  'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/156.0.0.0 Mobile Safari/537.36';
 
-async function launchBrowser(spki) {
-  const args = [
-    // WebGL on the CPU: the machines that run this have no GPU.
-    '--use-angle=swiftshader',
-    '--enable-unsafe-swiftshader',
-    '--disable-quic',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-    '--lang=en-US',
-    // Trusts exactly the test server's key, so the origin counts as secure and the service worker
-    // registers (a blanket --ignore-certificate-errors would refuse it).
-    `--ignore-certificate-errors-spki-list=${spki}`,
-  ];
-  // Chromium refuses to start its sandbox as root; anyone else keeps it.
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    userDataDir: path.join(temp, 'profile'),
-    args,
-    defaultViewport: null,
-    handleSIGINT: false,
-    handleSIGTERM: false,
-    handleSIGHUP: false,
-    protocolTimeout: 60000,
-  });
+function launchBrowser(spki) {
+  return launchPhoneBrowser(puppeteer, { chromium, profile: path.join(temp, 'profile'), spki });
 }
 
 // A tab held like the phone, remembering what its page printed for the failure reports.

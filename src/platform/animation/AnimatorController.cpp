@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/Quoted.h"
 #include "platform/Resources.h"
 
 namespace engine {
@@ -19,17 +20,6 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr std::string_view kAnyStateName = "*";
-
-// Appended into a reserved string: GCC 12 at -O3 takes "\"" + std::string(s) for an overlapping copy
-// (-Wrestrict, a false positive) and fails the build.
-std::string Quoted(std::string_view s) {
-    std::string quoted;
-    quoted.reserve(s.size() + 2);
-    quoted += '"';
-    quoted += s;
-    quoted += '"';
-    return quoted;
-}
 
 // A positive, finite number, or nullopt (also when the value is not a number at all).
 std::optional<float> PositiveNumber(const Json& value) {

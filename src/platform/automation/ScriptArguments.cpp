@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/CharConv.h"
+#include "platform/Quoted.h"
 
 namespace engine {
 
@@ -48,17 +49,6 @@ std::string RangeText(const ArgumentRange& range) {
         return "from " + Shortest(range.min) + " to " + Shortest(range.max);
     return (range.above ? "above " : "at least ") + Shortest(range.min) + " and at most " +
            Shortest(range.max);
-}
-
-// Appended into a reserved string: GCC 12 at -O3 takes "\"" + std::string(s) for an overlapping copy
-// (-Wrestrict, a false positive) and fails the build.
-std::string Quoted(std::string_view s) {
-    std::string quoted;
-    quoted.reserve(s.size() + 2);
-    quoted += '"';
-    quoted += s;
-    quoted += '"';
-    return quoted;
 }
 
 bool Fail(std::string* error, std::string text) {
